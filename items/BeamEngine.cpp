@@ -1340,19 +1340,25 @@ CBeam* BeamEngine::CopyBackRelaidBeam(CBeam* beam, CBeam* w, int16_t oldSize, CT
 
 /// Grouping
 
+// What the steps of taking a group by the meter share: the group's first note and where it stands in its beat.
+struct BeamEngine::MeterGroup {
+    bool onStart { false };
+    int beatLength { 480 };
+    int firstBeat { 0 };
+    int firstDuration { 0 };
+    // Every member so far has the grid's number of beams.
+    bool uniform { true };
+    // The group's size after its last whole member: a tuplet cut short falls back to it.
+    size_t cutBack { 0 };
+};
+
 bool BeamEngine::TakeMeterGroup(std::vector<Member>& group)
 {
-    bool onStart = false;
-    int beatLength = 480;
-    int firstBeat = 0;
-    int firstDuration = 0;
-    bool uniform = true;
-    size_t cutBack = 0;
+    MeterGroup g;
     while (m_cursor < m_candidates.size()) {
         const Member& c = m_candidates[m_cursor];
         CBarItem* item = c.item;
-        CRawHead* head = Head(item);
-        if (head->IsGrace()) {
+        if (Head(item)->IsGrace()) {
             ++m_graceMet;
             ++m_cursor;
             continue;
@@ -1361,70 +1367,73 @@ bool BeamEngine::TakeMeterGroup(std::vector<Member>& group)
             ++m_cursor;
             break;
         }
-        const int time = item->GetTime();
-        const CBar* bar = c.trkBar ? c.trkBar->GetBar() : nullptr;
         if (group.empty()) {
-            SetBeatGrid(bar, time);
-            onStart = time == m_grid.groupStart;
-            if (bar != nullptr && bar->GetBeatsPerBar() > 0) {
-                beatLength = std::max(1, bar->GetBarLength() / bar->GetBeatsPerBar());
+            OpenMeterGroup(g, c);
+        } else {
+            const MeterStep step = NextMeterStep(g, group, c);
+            if (step == MeterStep::kCut) {
+                group.resize(g.cutBack);
             }
-            firstBeat = time / beatLength;
-            firstDuration = Duration(item);
-            group.push_back(c);
-            cutBack = group.size();
-            uniform = Flags(item) == m_grid.level;
-            ++m_cursor;
-            continue;
-        }
-        if (time >= m_grid.groupEnd || (m_fixedBeams > 0 && group.size() >= 2)) {
-            break;
-        }
-        CBarItem* first = group.front().item;
-        const int duration = Duration(item);
-        if (time / beatLength == firstBeat) {
-            // A tuplet of notes with the grid's single beam has nowhere but that beam to show its number: the next
-            // tuplet group of the beat takes a beam of its own (two triplets of eighths in a 2/2 beat).
-            const int span = TupletOf(item) * duration;
-            if (TupletOf(item) != 0 && TupletOf(item) == TupletOf(first) && duration == firstDuration &&
-                Flags(item) <= m_grid.level && span > 0 && time % span == 0) {
-                group.resize(cutBack);
+            if (step != MeterStep::kJoin) {
                 break;
             }
-            group.push_back(c);
-            cutBack = group.size();
-            if (Flags(item) != m_grid.level) {
-                uniform = false;
-            }
-            ++m_cursor;
-            continue;
-        }
-        if (TupletOf(item) == 0 || duration != firstDuration) {
-            const int denominator = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kDenominator) : 4;
-            if (Flags(item) < m_grid.level ||
-                (denominator < 8 && (!onStart || duration != firstDuration || !uniform ||
-                                     Head(item)->GetValueCode() != Head(first)->GetValueCode() || Flags(item) > 1))) {
-                group.resize(cutBack);
-                break;
-            }
-            group.push_back(c);
-            cutBack = group.size();
-            ++m_cursor;
-            continue;
-        }
-        const int span = TupletOf(item) * duration;
-        if (span > 0 && time % span == 0) {
-            group.resize(cutBack);
-            break;
         }
         group.push_back(c);
-        cutBack = group.size();
+        g.cutBack = group.size();
         ++m_cursor;
     }
     if (group.size() == 1) {
         group.clear();
     }
     return true;
+}
+
+void BeamEngine::OpenMeterGroup(MeterGroup& g, const Member& c)
+{
+    const int time = c.item->GetTime();
+    const CBar* bar = c.trkBar ? c.trkBar->GetBar() : nullptr;
+    SetBeatGrid(bar, time);
+    g.onStart = time == m_grid.groupStart;
+    if (bar != nullptr && bar->GetBeatsPerBar() > 0) {
+        g.beatLength = std::max(1, bar->GetBarLength() / bar->GetBeatsPerBar());
+    }
+    g.firstBeat = time / g.beatLength;
+    g.firstDuration = Duration(c.item);
+    g.uniform = Flags(c.item) == m_grid.level;
+}
+
+BeamEngine::MeterStep BeamEngine::NextMeterStep(MeterGroup& g, const std::vector<Member>& group, const Member& c) const
+{
+    CBarItem* item = c.item;
+    const int time = item->GetTime();
+    if (time >= m_grid.groupEnd || (m_fixedBeams > 0 && group.size() >= 2)) {
+        return MeterStep::kStop;
+    }
+    CBarItem* first = group.front().item;
+    const int duration = Duration(item);
+    const int span = TupletOf(item) * duration;
+    if (time / g.beatLength == g.firstBeat) {
+        // A tuplet of notes with the grid's single beam has nowhere but that beam to show its number: the next
+        // tuplet group of the beat takes a beam of its own (two triplets of eighths in a 2/2 beat).
+        if (TupletOf(item) != 0 && TupletOf(item) == TupletOf(first) && duration == g.firstDuration &&
+            Flags(item) <= m_grid.level && span > 0 && time % span == 0) {
+            return MeterStep::kCut;
+        }
+        if (Flags(item) != m_grid.level) {
+            g.uniform = false;
+        }
+        return MeterStep::kJoin;
+    }
+    if (TupletOf(item) == 0 || duration != g.firstDuration) {
+        const CBar* bar = c.trkBar ? c.trkBar->GetBar() : nullptr;
+        const int denominator = bar != nullptr ? LoadU8(bar->Meter() + MeterRecord::kDenominator) : 4;
+        const bool cut =
+            Flags(item) < m_grid.level ||
+            (denominator < 8 && (!g.onStart || duration != g.firstDuration || !g.uniform ||
+                                 Head(item)->GetValueCode() != Head(first)->GetValueCode() || Flags(item) > 1));
+        return cut ? MeterStep::kCut : MeterStep::kJoin;
+    }
+    return span > 0 && time % span == 0 ? MeterStep::kCut : MeterStep::kJoin;
 }
 
 bool BeamEngine::TakeGroup(int pass, std::vector<Member>& group)
@@ -1464,51 +1473,17 @@ int BeamEngine::BuildBeam(CBeam* beam, int capacity, const std::vector<Member>& 
 {
     new (beam) CBeam;
     beam->InitNew();
-    beam->SetBeamFlags(beam->GetBeamFlags() & ~BeamRecord::kGrace);
-    beam->SetFlags(beam->GetFlags() | BarItemRecord::kHidden);
-    CRawNote* first = nullptr;
-    CRawNote* last = nullptr;
-    bool endsBeamed = false;
-    for (const Member& m : group) {
-        if (Head(m.item)->IsGrace()) {
-            beam->SetBeamFlags(beam->GetBeamFlags() | BeamRecord::kGrace);
-        }
-        if (!m.item->IsHidden()) {
-            beam->SetFlags(beam->GetFlags() & ~BarItemRecord::kHidden);
-        }
-        if (CRawNote* note = NoteOf(m.item)) {
-            first = first ? first : note;
-            last = note;
-        }
-    }
+    const auto [first, last] = MarkBeamFromGroup(beam, group);
     if (first == nullptr || (m_automatic && first == last)) {
         return 0;
     }
-    endsBeamed = first->IsBeamed() || last->IsBeamed();
+    const bool endsBeamed = first->IsBeamed() || last->IsBeamed();
     if (LoadU8(first->Rec() + ItemRecord::kScale) != 0 && LoadU8(last->Rec() + ItemRecord::kScale) != 0) {
         StoreU8(beam->Rec() + ItemRecord::kScale, LoadU8(first->Rec() + ItemRecord::kScale));
     }
-    m_members.clear();
-    for (const Member& m : group) {
-        AddMember(m.item, m.trkBar, m.tuplet);
-    }
     CBarItem* from = m_automatic ? static_cast<CBarItem*>(first) : group.front().item;
     CBarItem* to = m_automatic ? static_cast<CBarItem*>(last) : group.back().item;
-    if (m_automatic) {
-        // The automatic extent runs from the first note to the last: rests around them are left out.
-        std::vector<Member> kept;
-        bool in = false;
-        for (const Member& m : m_members) {
-            in = in || m.item == from;
-            if (in) {
-                kept.push_back(m);
-            }
-            if (m.item == to) {
-                break;
-            }
-        }
-        m_members = kept;
-    }
+    TakeBeamMembers(group, from, to);
     beam->SetVoice(first->GetVoice());
     beam->SetTime(from->GetTime());
     beam->SetPos(from->GetPos());
@@ -1526,49 +1501,112 @@ int BeamEngine::BuildBeam(CBeam* beam, int capacity, const std::vector<Member>& 
         return 0;
     }
     if (m_fixedBeams > 0) {
-        const bool joins = !(code <= 1 || code == 3);
-        BYTE staffByte = LoadU8(beam->Rec() + BeamRecord::kStaffByte);
-        staffByte =
-            static_cast<BYTE>(joins ? staffByte | BeamRecord::kPrimaryJoins : staffByte & ~BeamRecord::kPrimaryJoins);
-        StoreU8(beam->Rec() + BeamRecord::kStaffByte, staffByte);
-        for (int i = joins ? 1 : 0; i < k; ++i) {
-            StoreI16(beam->Segment(i) + BeamSegment::kStartX, 120);
-            StoreI16(beam->Segment(i) + BeamSegment::kEndX, -120);
-        }
+        SetTremoloSegments(beam, code, k);
     }
     return k;
 }
 
+std::pair<CRawNote*, CRawNote*> BeamEngine::MarkBeamFromGroup(CBeam* beam, const std::vector<Member>& group)
+{
+    beam->SetBeamFlags(beam->GetBeamFlags() & ~BeamRecord::kGrace);
+    beam->SetFlags(beam->GetFlags() | BarItemRecord::kHidden);
+    CRawNote* first = nullptr;
+    CRawNote* last = nullptr;
+    for (const Member& m : group) {
+        if (Head(m.item)->IsGrace()) {
+            beam->SetBeamFlags(beam->GetBeamFlags() | BeamRecord::kGrace);
+        }
+        if (!m.item->IsHidden()) {
+            beam->SetFlags(beam->GetFlags() & ~BarItemRecord::kHidden);
+        }
+        if (CRawNote* note = NoteOf(m.item)) {
+            first = first ? first : note;
+            last = note;
+        }
+    }
+    return { first, last };
+}
+
+void BeamEngine::TakeBeamMembers(const std::vector<Member>& group, const CBarItem* from, const CBarItem* to)
+{
+    m_members.clear();
+    for (const Member& m : group) {
+        AddMember(m.item, m.trkBar, m.tuplet);
+    }
+    if (!m_automatic) {
+        return;
+    }
+    // The automatic extent runs from the first note to the last: rests around them are left out.
+    std::vector<Member> kept;
+    bool in = false;
+    for (const Member& m : m_members) {
+        in = in || m.item == from;
+        if (in) {
+            kept.push_back(m);
+        }
+        if (m.item == to) {
+            break;
+        }
+    }
+    m_members = kept;
+}
+
+void BeamEngine::SetTremoloSegments(CBeam* beam, int code, int k)
+{
+    const bool joins = !(code <= 1 || code == 3);
+    BYTE staffByte = LoadU8(beam->Rec() + BeamRecord::kStaffByte);
+    staffByte =
+        static_cast<BYTE>(joins ? staffByte | BeamRecord::kPrimaryJoins : staffByte & ~BeamRecord::kPrimaryJoins);
+    StoreU8(beam->Rec() + BeamRecord::kStaffByte, staffByte);
+    for (int i = joins ? 1 : 0; i < k; ++i) {
+        StoreI16(beam->Segment(i) + BeamSegment::kStartX, 120);
+        StoreI16(beam->Segment(i) + BeamSegment::kEndX, -120);
+    }
+}
+
+// A beam built for a group, waiting in its work buffer to go into the track measure of the group's first member.
+struct BeamEngine::BuiltBeam {
+    std::vector<BYTE> record;
+    CTrkBar* trkBar;
+};
+
 bool BeamEngine::MakeBeams(bool invalidate)
 {
     if (m_candidates.size() == 1 && m_fixedBeams > 0) {
-        CRawNote* note = NoteOf(m_candidates[0].item);
-        if (note == nullptr) {
-            return false;
-        }
-        // Removing a mark may move the note: each removal answers where it now lies. Code 35 (the natural
-        // harmonic) is no tremolo and stays.
-        for (int i = note->GetMarkCount() - 1; i >= 0; --i) {
-            const int code = LoadU8(note->GetMark(static_cast<int16_t>(i)) + MarkRecord::kCode);
-            if (CNoteMark::IsTremolo(code)) {
-                note = static_cast<CRawNote*>(note->RemoveMark(static_cast<int16_t>(i)));
-            }
-        }
-        BYTE mark[MarkRecord::kLargestSize] {};
-        const int code = std::min<int>(CNoteMark::kFirstTremolo - 1 + m_fixedBeams, CNoteMark::kLastTremolo);
-        if (!note->InitMark(mark, code, 0)) {
-            StoreI16(mark + MarkRecord::kSize, 8);
-            StoreU8(mark + MarkRecord::kCode, static_cast<BYTE>(code));
-        }
-        // A mark that could not be added (a full list, a buffer that cannot grow) leaves the count as it was.
-        const int before = note->GetMarkCount();
-        return note->AddMark(mark)->GetMarkCount() == before + 1;
+        return MakeTremoloMark();
     }
-    struct Built {
-        std::vector<BYTE> record;
-        CTrkBar* trkBar;
-    };
-    std::vector<Built> built;
+    std::vector<BuiltBeam> built;
+    BuildGroupBeams(built);
+    return PlaceBuiltBeams(built, invalidate);
+}
+
+bool BeamEngine::MakeTremoloMark()
+{
+    CRawNote* note = NoteOf(m_candidates[0].item);
+    if (note == nullptr) {
+        return false;
+    }
+    // Removing a mark may move the note: each removal answers where it now lies. Code 35 (the natural
+    // harmonic) is no tremolo and stays.
+    for (int i = note->GetMarkCount() - 1; i >= 0; --i) {
+        const int code = LoadU8(note->GetMark(static_cast<int16_t>(i)) + MarkRecord::kCode);
+        if (CNoteMark::IsTremolo(code)) {
+            note = static_cast<CRawNote*>(note->RemoveMark(static_cast<int16_t>(i)));
+        }
+    }
+    BYTE mark[MarkRecord::kLargestSize] {};
+    const int code = std::min<int>(CNoteMark::kFirstTremolo - 1 + m_fixedBeams, CNoteMark::kLastTremolo);
+    if (!note->InitMark(mark, code, 0)) {
+        StoreI16(mark + MarkRecord::kSize, 8);
+        StoreU8(mark + MarkRecord::kCode, static_cast<BYTE>(code));
+    }
+    // A mark that could not be added (a full list, a buffer that cannot grow) leaves the count as it was.
+    const int before = note->GetMarkCount();
+    return note->AddMark(mark)->GetMarkCount() == before + 1;
+}
+
+void BeamEngine::BuildGroupBeams(std::vector<BuiltBeam>& built)
+{
     std::vector<Member> group;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && m_graceMet == 0) {
@@ -1581,20 +1619,7 @@ bool BeamEngine::MakeBeams(bool invalidate)
             if (static_cast<int>(group.size()) < (m_automatic ? 2 : 1)) {
                 continue;
             }
-            // Members leave the beams they had.
-            for (const Member& m : group) {
-                if (m.trkBar == nullptr || !(LoadU8(m.item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
-                    continue;
-                }
-                for (CBarItem* old : m.trkBar->CollectAttached(m.item, CTrkBar::kBeams)) {
-                    CBeam* oldBeam = static_cast<CBeam*>(old);
-                    if (!oldBeam->IsTremolo() || oldBeam->GetPos() == m.item->GetPos()) {
-                        CContextScope scope;
-                        m.trkBar->SetContext();
-                        oldBeam->Delete();
-                    }
-                }
-            }
+            LeaveBeamsOfGroup(group);
             std::vector<BYTE> buffer(static_cast<size_t>(CBeam::SizeFor(BeamRecord::kMaxSegments)), 0);
             CBeam* beam = reinterpret_cast<CBeam*>(buffer.data());
             if (BuildBeam(beam, static_cast<int>(buffer.size()), group) > 0) {
@@ -1608,7 +1633,28 @@ bool BeamEngine::MakeBeams(bool invalidate)
             }
         }
     }
-    for (Built& b : built) {
+}
+
+void BeamEngine::LeaveBeamsOfGroup(const std::vector<Member>& group)
+{
+    for (const Member& m : group) {
+        if (m.trkBar == nullptr || !(LoadU8(m.item->Rec() + NoteRecord::kShape) & NoteRecord::kBeamed)) {
+            continue;
+        }
+        for (CBarItem* old : m.trkBar->CollectAttached(m.item, CTrkBar::kBeams)) {
+            CBeam* oldBeam = static_cast<CBeam*>(old);
+            if (!oldBeam->IsTremolo() || oldBeam->GetPos() == m.item->GetPos()) {
+                CContextScope scope;
+                m.trkBar->SetContext();
+                oldBeam->Delete();
+            }
+        }
+    }
+}
+
+bool BeamEngine::PlaceBuiltBeams(std::vector<BuiltBeam>& built, bool invalidate)
+{
+    for (BuiltBeam& b : built) {
         if (b.trkBar == nullptr) {
             return false;
         }
@@ -1621,7 +1667,7 @@ bool BeamEngine::MakeBeams(bool invalidate)
         }
     }
     std::vector<CTrkBar*> touched;
-    for (const Built& b : built) {
+    for (const BuiltBeam& b : built) {
         if (std::find(touched.begin(), touched.end(), b.trkBar) == touched.end()) {
             touched.push_back(b.trkBar);
             b.trkBar->RecalcTimes();

@@ -4,6 +4,7 @@
 // re-entrant.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/WinTypes.h"
@@ -146,9 +147,33 @@ private:
     int32_t MemberTime(int i) const;
     const CBar* BarOf(int i) const;
     void AdvanceSubGroups(const CBar* bar, int time);
+
+    /// The steps of cutting the candidates into groups and beaming them (MakeBeams)
+    struct MeterGroup;
+    struct BuiltBeam;
+    enum class MeterStep { kJoin, kCut, kStop };
+    // A single note's tremolo beams are a tremolo mark on it.
+    bool MakeTremoloMark();
+    // Each group of each pass (notes, then grace notes) gets a beam built in a work buffer; a group that cannot
+    // have one loses its beamed state.
+    void BuildGroupBeams(std::vector<BuiltBeam>& built);
+    // The group's notes leave the beams they had.
+    void LeaveBeamsOfGroup(const std::vector<Member>& group);
+    // The built beams go into their track measures, whose times are worked out again; false when one cannot grow.
+    bool PlaceBuiltBeams(std::vector<BuiltBeam>& built, bool invalidate);
     bool TakeGroup(int pass, std::vector<Member>& group);
     bool TakeMeterGroup(std::vector<Member>& group);
+    // The group's first member: the beat grid at its time and what the others are compared with.
+    void OpenMeterGroup(MeterGroup& g, const Member& c);
+    // Whether the candidate joins the group, ends it where it last stood whole (cut) or ends it with itself left.
+    MeterStep NextMeterStep(MeterGroup& g, const std::vector<Member>& group, const Member& c) const;
     int BuildBeam(CBeam* beam, int capacity, const std::vector<Member>& group);
+    // The beam takes the grace and hidden state of its group; answers the group's first and last notes.
+    static std::pair<CRawNote*, CRawNote*> MarkBeamFromGroup(CBeam* beam, const std::vector<Member>& group);
+    // The members of the beam: the group's, an automatic beam's only from its first note to its last.
+    void TakeBeamMembers(const std::vector<Member>& group, const CBarItem* from, const CBarItem* to);
+    // A tremolo beam's segments stand apart from the stems (all, or all but the primary one that joins them).
+    static void SetTremoloSegments(CBeam* beam, int code, int k);
     int ExtendSegment(int s, int level, BYTE* segment, int* end);
     void MarkFarSide(int s, int e, int level, BYTE* segments, int k, BYTE* segment);
     bool SetHookLeft(int s, bool tupletBoundary);

@@ -5,6 +5,7 @@
 #include "items/NoteRecord.h"
 #include "score/CBarItem.h"
 
+class CPartBoxes;
 class CPoint;
 class CRect;
 class CStaff;
@@ -52,7 +53,9 @@ public:
     // Fills a new mark record (MarkRecord::kLargestSize bytes) with the defaults of a code; false when the
     // palette's sub-choice names no mark.
     virtual bool InitMark(BYTE* mark, int code, int subChoice);
-    // Whether a point hits a mark (hidden ones too); a hit records the mark's index and the ornaments tool.
+    // Whether a point hits a mark (hidden ones too); a hit records the mark's index and the ornaments tool. Each
+    // mark is hit where the item's drawing inks it (a hairline given the staff's stem margin across); a hidden
+    // mark, which draws nothing, where it would stand.
     virtual BOOL HitTestMarks(int32_t x, int32_t y);
     // Start time plus the notated duration, in ticks.
     virtual double GetEndTime();
@@ -74,6 +77,13 @@ public:
 
     // Moves the item to a position with the slurs, spanners, tuplets and beams attached to it.
     void MoveToPos(uint16_t pos) override;
+
+    /// Measuring: the boxes the hit tests read come from drawing the item
+    // Draws the item into the measuring pass in progress (nothing reaches the page), so that the boxes of its parts
+    // are where its drawing puts them; false when there is nothing to draw with (no artist, measure or staff).
+    bool MeasureParts();
+    // The marks against the boxes of a measuring pass the item has drawn into (MeasureParts).
+    BOOL HitTestMarks(const CPartBoxes& boxes, int32_t x, int32_t y);
 
     /// Drawing helpers
     // The staff the item's part at a staff offset is drawn on (the current staff moved that many records), or

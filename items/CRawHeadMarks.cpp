@@ -320,16 +320,53 @@ void CRawHead::GetMarkRect(int16_t i, CRect* rect)
 
 BOOL CRawHead::HitTestMarks(int32_t x, int32_t y)
 {
+    CPartBoxes boxes;
+    MeasureParts();
+    return HitTestMarks(boxes, x, y);
+}
+
+BOOL CRawHead::HitTestMarks(const CPartBoxes& boxes, int32_t x, int32_t y)
+{
+    const CStaff* staff = Current().staff;
+    const int32_t margin = staff != nullptr ? staff->GetStemHitMargin() : 0;
+    const CPoint point(x, y);
     for (int i = 0; i < GetMarkCount(); ++i) {
         CRect r;
-        GetMarkRect(static_cast<int16_t>(i), &r);
-        r.NormalizeRect();
-        if (r.PtInRect(CPoint(x, y))) {
+        if (CNoteMark(GetMark(static_cast<int16_t>(i))).IsHidden()) {
+            GetMarkRect(static_cast<int16_t>(i), &r);
+            r.NormalizeRect();
+        } else {
+            r = boxes.Get(CPartBoxes::kMark, i);
+            // A line drawn flat or upright (a trill's wave, a jazz line) is as hard to hit as a stem.
+            if (!r.IsRectEmpty() && r.Height() < 2 * margin + 1) {
+                r.InflateRect(0, margin);
+            }
+            if (!r.IsRectEmpty() && r.Width() < 2 * margin + 1) {
+                r.InflateRect(margin, 0);
+            }
+        }
+        if (r.PtInRect(point)) {
             RecordHit(static_cast<int16_t>(i), PaletteTool::kOrnaments);
             return TRUE;
         }
     }
     return FALSE;
+}
+
+bool CRawHead::MeasureParts()
+{
+    PrepareDraw();
+    const CurrentContext& c = Current();
+    if (c.artist == nullptr || c.bar == nullptr || c.staff == nullptr) {
+        return false;
+    }
+    // On a page items draw with the music face the staff chose for its lines, whatever was measured last.
+    c.artist->PushFont();
+    c.artist->SelectDorirFont(c.staff->GetPenWidth());
+    PrepareDraw();
+    DrawShape();
+    c.artist->PopFont();
+    return true;
 }
 
 int16_t CRawHead::GetAttachLine(bool above, int16_t)

@@ -158,13 +158,6 @@ public:
     BOOL HitTestHeads(int32_t x, int32_t y);
     // The same against the boxes of a measuring pass the note has drawn into (MeasureParts).
     BOOL HitTestHeads(const CPartBoxes& boxes, int32_t x, int32_t y);
-    // The marks, each hit where the note's drawing inks it (a hairline given the staff's stem margin across); a
-    // hidden mark, which draws nothing, where it would stand.
-    BOOL HitTestMarks(int32_t x, int32_t y) override;
-    BOOL HitTestMarks(const CPartBoxes& boxes, int32_t x, int32_t y);
-    // Draws the note into the measuring pass in progress (nothing reaches the page), so that the boxes of its parts
-    // are where its drawing puts them; false when there is nothing to draw with (no artist, measure or staff).
-    bool MeasureParts();
     // The box one part of the note inks as it draws now (empty when the part draws nothing): the box its hit test
     // reads.
     CRect GetPartInk(CPartBoxes::Kind kind, int index = 0);

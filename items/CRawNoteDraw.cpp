@@ -215,22 +215,6 @@ int CRawNote::GetPartRect(CRect* rect, int16_t part)
     return any ? 1 : 0;
 }
 
-bool CRawNote::MeasureParts()
-{
-    PrepareDraw();
-    const CurrentContext& c = Current();
-    if (c.artist == nullptr || c.bar == nullptr || c.staff == nullptr) {
-        return false;
-    }
-    // On a page items draw with the music face the staff chose for its lines, whatever was measured last.
-    c.artist->PushFont();
-    c.artist->SelectDorirFont(c.staff->GetPenWidth());
-    PrepareDraw();
-    DrawShape();
-    c.artist->PopFont();
-    return true;
-}
-
 CRect CRawNote::GetPartInk(CPartBoxes::Kind kind, int index)
 {
     CPartBoxes boxes;
@@ -259,41 +243,6 @@ BOOL CRawNote::HitTestHeads(const CPartBoxes& boxes, int32_t x, int32_t y)
         }
         if (boxes.Get(CPartBoxes::kAccidental, i).PtInRect(point)) {
             RecordHit(static_cast<int16_t>(i), PaletteTool::kAccidentals);
-            return TRUE;
-        }
-    }
-    return FALSE;
-}
-
-BOOL CRawNote::HitTestMarks(int32_t x, int32_t y)
-{
-    CPartBoxes boxes;
-    MeasureParts();
-    return HitTestMarks(boxes, x, y);
-}
-
-BOOL CRawNote::HitTestMarks(const CPartBoxes& boxes, int32_t x, int32_t y)
-{
-    const CStaff* staff = Current().staff;
-    const int32_t margin = staff != nullptr ? staff->GetStemHitMargin() : 0;
-    const CPoint point(x, y);
-    for (int i = 0; i < GetMarkCount(); ++i) {
-        CRect r;
-        if (CNoteMark(GetMark(static_cast<int16_t>(i))).IsHidden()) {
-            GetMarkRect(static_cast<int16_t>(i), &r);
-            r.NormalizeRect();
-        } else {
-            r = boxes.Get(CPartBoxes::kMark, i);
-            // A line drawn flat or upright (a trill's wave, a jazz line) is as hard to hit as a stem.
-            if (!r.IsRectEmpty() && r.Height() < 2 * margin + 1) {
-                r.InflateRect(0, margin);
-            }
-            if (!r.IsRectEmpty() && r.Width() < 2 * margin + 1) {
-                r.InflateRect(margin, 0);
-            }
-        }
-        if (r.PtInRect(point)) {
-            RecordHit(static_cast<int16_t>(i), PaletteTool::kOrnaments);
             return TRUE;
         }
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "draw/CArtist.h"
+#include "draw/CPartBoxes.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "items/ItemShared.h"
@@ -119,9 +120,13 @@ void CRest::DrawShape()
     }
     const int code = GetValueCode();
     const int glyph = GetRestGlyph(code);
-    artist->DrawSymbol(x, y, glyph);
+    {
+        InkPart part(CPartBoxes::kHead);
+        artist->DrawSymbol(x, y, glyph);
+    }
     const int width = artist->GetSymbolWidth(glyph);
     if ((code == 1 || code == 2) && (line > 5 || line < -5) && staff->ShowsLedgerLines()) {
+        InkPart part(CPartBoxes::kLedgers);
         const int thickness = LoadI16(GetCurrentEngraving() + EngravingRecord::kStemThickness);
         const int stemPen = artist->CalcNoteMetrics(nullptr, nullptr, thickness, IsGrace() ? 0 : staff->GetPenWidth());
         const int32_t margin = staff->ScaleToView(2);
@@ -131,6 +136,7 @@ void CRest::DrawShape()
         artist->SetPenWidth(20);
     }
     if (GetDots() != 0) {
+        InkPart part(CPartBoxes::kDots);
         const int32_t dy = staff->StaffPosToY(line + GetDotLineOffset(code));
         int32_t dx = x + width + staff->QuarterSpacesToPixels(1);
         for (int d = 0; d < GetDots(); ++d) {
@@ -168,14 +174,17 @@ BOOL CRest::HitTest(int32_t x, int32_t y)
     if (!IsSelectable() && !IsSelected(kWholeItemPart)) {
         return FALSE;
     }
-    CRect r;
-    GetRect(&r);
-    r.NormalizeRect();
-    if (r.PtInRect(CPoint(x, y))) {
-        RecordHit(0, PaletteTool::kNotes);
-        return TRUE;
+    // The rest is hit where its drawing inks it: its glyph, its dots and its ledger line.
+    CPartBoxes boxes;
+    MeasureParts();
+    const CPoint point(x, y);
+    for (CPartBoxes::Kind kind : { CPartBoxes::kHead, CPartBoxes::kDots, CPartBoxes::kLedgers }) {
+        if (boxes.Get(kind).PtInRect(point)) {
+            RecordHit(0, PaletteTool::kNotes);
+            return TRUE;
+        }
     }
-    return HitTestMarks(x, y);
+    return HitTestMarks(boxes, x, y);
 }
 
 void CRest::InitAtLocation(const CClickLocation* location)

@@ -37,7 +37,8 @@ public:
         GetRect(rect);
         return 1;
     }
-    // The rest's area records the notes tool; else its marks are tried.
+    // The rest's glyph, dots and ledger line, where its drawing inks them, record the notes tool; else its marks
+    // are tried.
     BOOL HitTest(int32_t x, int32_t y) override;
 
     /// Creation and deletion

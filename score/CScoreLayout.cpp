@@ -212,6 +212,470 @@ private:
     std::vector<CLine::StaffStart> m_shown;
 };
 
+// One run of breaking the measures into systems from one system on: the break table, the entry being filled, the
+// system it is measured on and what that system has taken so far. Each step of the run is one member.
+class SystemBreaker {
+public:
+    SystemBreaker(CScore& score, int startLine)
+        : m_score(score), m_barCount(score.GetBarCount()), m_startLine(startLine), m_signatures(score),
+          m_system(score.GetLine(startLine))
+    {
+    }
+
+    // The table holds the kept systems' entries and opens the start system's; false when it cannot be allocated.
+    bool OpenTable();
+    // Every measure from the start system's first on has its natural width and an entry; false when a system
+    // cannot be added.
+    bool BreakMeasures();
+    // The table is closed by its sentinel and the last system has taken what it fits from the one before it.
+    void BalanceLastSystem();
+    // The score has one system per entry; false when a system cannot be added.
+    bool MatchSystemCount();
+    // Each system holds its entry's measures, and those from the start system on have the indent their names ask.
+    void ApplyBreaks();
+
+private:
+    // Measure b did not fit where the entry already holds others: it moves on and opens the next system.
+    bool CarryToNextSystem(int b, int32_t width, int32_t endBefore, bool lastOfScore);
+    // The room the entry's visible measures before measure `end` leave on the system, shared out among them.
+    void ShareRoom(const BreakEntry& entry, int end, int32_t room);
+    // The entry being filled holds what the system has taken so far.
+    void StoreEntry(int32_t used);
+    // The next entry is measured on its own system: one the score lacks is added now (a copy of the one before it,
+    // on a page where it fits), so its indent, names and staves are those it will be drawn with.
+    bool NextSystem(int first);
+    bool IsLastOfScore(int b) { return m_score.GetBar(b)->IsLastBar() || b >= m_barCount - 1; }
+
+    CScore& m_score;
+    const int m_barCount;
+    const int m_startLine;
+    BreakTable m_table;
+    // The entry being filled; once the measures are broken, the last entry.
+    int m_entry { 0 };
+    int m_startBar { 0 };
+    StartSignatures m_signatures;
+    EntrySystem m_system;
+    // A system's measures get at least the widths they ask for: the room is what the system's start and end leave.
+    int32_t m_available { 0 };
+    int32_t m_used { 0 };
+    int m_visible { 0 };
+    // The room kept after the entry's last visible measure.
+    int32_t m_endRoom { 0 };
+};
+
+bool SystemBreaker::OpenTable()
+{
+    // One entry per measure and the sentinel: a score whose every measure takes a system of its own fits too.
+    if (!m_table.Allocate(m_barCount + 1)) {
+        return false;
+    }
+    for (int l = 0; l < m_startLine; ++l) {
+        m_table.Set(m_entry++, BreakEntry { m_score.GetLine(l)->GetFirstBar(), 0, 0 });
+    }
+    m_startBar = std::clamp<int>(m_score.GetLine(m_startLine)->GetFirstBar(), 0, m_barCount - 1);
+    m_table.Set(m_entry, BreakEntry { static_cast<int16_t>(m_startBar), 0, 0 });
+    m_available = RoomForMeasures(m_system.line, m_startBar, m_signatures.At(m_startBar));
+    return true;
+}
+
+bool SystemBreaker::BreakMeasures()
+{
+    for (int b = m_startBar; b < m_barCount; ++b) {
+        CBar* bar = m_score.GetBar(b);
+        const bool lastOfScore = IsLastOfScore(b);
+        const int32_t width = m_system.Request(bar, b == m_table.Get(m_entry).first, lastOfScore);
+        bar->SetNaturalWidth(static_cast<int16_t>(width));
+        if (bar->IsHidden()) {
+            continue;
+        }
+        const int32_t endBefore = m_endRoom;
+        m_used += width;
+        ++m_visible;
+        m_endRoom = m_system.EndRoom(bar);
+        if (m_used + m_endRoom <= m_available) {
+            StoreEntry(m_used);
+            continue;
+        }
+        if (m_visible >= 2) {
+            if (!CarryToNextSystem(b, width, endBefore, lastOfScore)) {
+                return false;
+            }
+            continue;
+        }
+        // An over-wide measure keeps its system to itself.
+        StoreEntry(m_used);
+        if (b + 1 >= m_barCount) {
+            break;
+        }
+        m_table.Set(++m_entry, BreakEntry { static_cast<int16_t>(b + 1), 0, 0 });
+        if (!NextSystem(b + 1)) {
+            return false;
+        }
+        m_used = 0;
+        m_visible = 0;
+        m_endRoom = 0;
+    }
+    return true;
+}
+
+bool SystemBreaker::CarryToNextSystem(int b, int32_t width, int32_t endBefore, bool lastOfScore)
+{
+    --m_visible;
+    const int32_t before = m_used - width;
+    const BreakEntry entry = m_table.Get(m_entry);
+    ShareRoom(entry, b, m_available - before - endBefore);
+    StoreEntry(before);
+    ++m_entry;
+    if (!NextSystem(b)) {
+        return false;
+    }
+    // It opens that system now: its meter stands in the system's start.
+    CBar* bar = m_score.GetBar(b);
+    const int32_t opening = m_system.Request(bar, true, lastOfScore);
+    bar->SetNaturalWidth(static_cast<int16_t>(opening));
+    m_used = std::min(opening, m_available);
+    m_visible = 1;
+    m_table.Set(m_entry, BreakEntry { static_cast<int16_t>(b), static_cast<int16_t>(m_used), 1 });
+    return true;
+}
+
+void SystemBreaker::ShareRoom(const BreakEntry& entry, int end, int32_t room)
+{
+    if (room <= 0) {
+        return;
+    }
+    const int32_t share = room / m_visible;
+    for (int m = entry.first; m < end; ++m) {
+        CBar* grown = m_score.GetBar(m);
+        if (!grown->IsHidden()) {
+            grown->SetNaturalWidth(static_cast<int16_t>(std::min<int32_t>(grown->GetNaturalWidth() + share, 32767)));
+        }
+    }
+}
+
+void SystemBreaker::StoreEntry(int32_t used)
+{
+    BreakEntry entry = m_table.Get(m_entry);
+    entry.used = static_cast<int16_t>(std::min<int32_t>(used, 32767));
+    entry.count = static_cast<int16_t>(m_visible);
+    m_table.Set(m_entry, entry);
+}
+
+bool SystemBreaker::NextSystem(int first)
+{
+    if (m_entry >= m_score.GetLineCount()) {
+        BeginBusyCursor(TRUE);
+        UpdateBusyCursor();
+        const bool added = m_score.AddSystem(std::max(m_score.GetPageCount() - 1, 0), TRUE) != nullptr;
+        BeginBusyCursor(FALSE);
+        if (!added) {
+            return false;
+        }
+    }
+    m_system = EntrySystem(m_score.GetLine(m_entry));
+    m_available = RoomForMeasures(m_system.line, first, m_signatures.At(first));
+    return true;
+}
+
+// The last system takes measures from the one before it while that one stays well fuller, and only those that fit
+// beside its own: each measure taken opens it, and the one that opened it stands inside.
+void SystemBreaker::BalanceLastSystem()
+{
+    const int entries = m_entry + 1;
+    m_table.Set(entries, BreakEntry { static_cast<int16_t>(m_barCount), 0, 0 });
+    if (entries < 2) {
+        return;
+    }
+    BreakEntry last = m_table.Get(entries - 1);
+    const BreakEntry previous = m_table.Get(entries - 2);
+    const int lastCount = last.count;
+    int count = previous.count;
+    int32_t lastUsed = 0;
+    int32_t lastEnd = -1;
+    for (int m = m_barCount - 1; m >= last.first; --m) {
+        if (!m_score.GetBar(m)->IsHidden()) {
+            lastUsed += m_score.GetBar(m)->GetNaturalWidth();
+            lastEnd = lastEnd < 0 ? m_system.EndRoom(m_score.GetBar(m)) : lastEnd;
+        }
+    }
+    while (--count > lastCount + 2) {
+        int m = last.first - 1;
+        while (m > previous.first && m_score.GetBar(m)->IsHidden()) {
+            --m;
+        }
+        if (m <= previous.first) {
+            break;
+        }
+        CBar* opening = m_score.GetBar(m);
+        CBar* inside = m_score.GetBar(last.first);
+        const int32_t openingWidth = m_system.Request(opening, true, IsLastOfScore(m));
+        const int32_t insideWidth = inside->IsHidden() ? 0 : m_system.Request(inside, false, IsLastOfScore(last.first));
+        const int32_t wanted =
+            lastUsed - (inside->IsHidden() ? 0 : inside->GetNaturalWidth()) + insideWidth + openingWidth;
+        if (wanted + std::max(lastEnd, 0) > RoomForMeasures(m_system.line, m, m_signatures.At(m))) {
+            break;
+        }
+        opening->SetNaturalWidth(static_cast<int16_t>(openingWidth));
+        if (!inside->IsHidden()) {
+            inside->SetNaturalWidth(static_cast<int16_t>(insideWidth));
+        }
+        lastUsed = wanted;
+        last.first = static_cast<int16_t>(m);
+    }
+    m_table.Set(entries - 1, last);
+}
+
+bool SystemBreaker::MatchSystemCount()
+{
+    const int entries = m_entry + 1;
+    BeginBusyCursor(TRUE);
+    while (m_score.GetLineCount() > entries) {
+        UpdateBusyCursor();
+        m_score.RemoveSystem(m_score.GetLineCount() - 1);
+    }
+    while (m_score.GetLineCount() < entries) {
+        UpdateBusyCursor();
+        // A system the new breaks need goes onto a page of its own when the last page is full: piled onto the last
+        // page, the re-wrap would find that page overflowing and make the paper taller before the pages are
+        // filled again.
+        if (m_score.AddSystem(std::max(m_score.GetPageCount() - 1, 0), TRUE) == nullptr) {
+            BeginBusyCursor(FALSE);
+            return false;
+        }
+    }
+    BeginBusyCursor(FALSE);
+    return true;
+}
+
+void SystemBreaker::ApplyBreaks()
+{
+    const int entries = m_entry + 1;
+    for (int l = 0; l < entries; ++l) {
+        const BreakEntry entry = m_table.Get(l);
+        const BreakEntry next = m_table.Get(l + 1);
+        CLine* line = m_score.GetLine(l);
+        line->SetFirstBar(entry.first);
+        line->SetBarCount(static_cast<int16_t>(next.first - entry.first));
+    }
+    // The names and brackets a system shows keep the room its measures were measured without.
+    for (int l = m_startLine; l < entries; ++l) {
+        m_score.GetLine(l)->GrowIndent();
+    }
+}
+
+// One run of laying the systems out on pages from one page on: the page being filled, the system and measure the
+// walk has reached, and what it carries to the next system. Each step of the run is one member.
+class PageWrapper {
+public:
+    PageWrapper(CScore& score, int firstPage) : m_score(score), m_barCount(score.GetBarCount()), m_page(firstPage) {}
+
+    // The walk starts at the page's first system and that system's first measure.
+    void Start();
+    // Every measure from there on stands on a system and every system on a page; false when a system or page
+    // cannot be added.
+    bool WrapSystems();
+    // Systems and pages the walk did not reach are gone, and a page's lone system stands no lower than a first one.
+    void DropSurplus();
+    // Staff gaps, justification, signatures and the document's pages follow the new breaks; false when the page
+    // panes cannot be updated.
+    bool Settle(int firstPage);
+
+private:
+    // Past the last system a new one takes a page setting's worth of visible measures.
+    bool AppendSystem();
+    // The system opens at the walk's measure and takes its count (with what the one before carried); answers it.
+    int FillSystem();
+    // The system stands below the one before it, or opens the next page (one added when the last is full).
+    bool PlaceOnPage(bool appended);
+    void OpenNextPage(bool keepCount);
+    static int32_t TopBelow(CLine* previous) { return previous->GetTop() + previous->CalcHeight(); }
+
+    CScore& m_score;
+    const int m_barCount;
+    int m_page;
+    int m_firstLine { 0 };
+    int m_line { 0 };
+    int m_bar { 0 };
+    // Once a system has moved to another page, the ones after it on that page are stacked below it again.
+    bool m_restack { false };
+    // Measures a multi-measure rest pushed off the system before, added to the next one's count.
+    int m_carried { 0 };
+};
+
+void PageWrapper::Start()
+{
+    m_score.DeriveFirsts();
+    CPage* page = m_score.GetPage(m_page);
+    page->SetNeedsGaps(false);
+    m_firstLine = std::clamp<int>(page->GetFirstLine(), 0, m_score.GetLineCount() - 1);
+    m_bar = std::clamp<int>(m_score.GetLine(m_firstLine)->GetFirstBar(), 0, m_barCount - 1);
+    m_line = m_firstLine;
+}
+
+bool PageWrapper::WrapSystems()
+{
+    while (m_bar < m_barCount) {
+        UpdateBusyCursor();
+        const bool appended = m_line >= m_score.GetLineCount();
+        if (appended && !AppendSystem()) {
+            return false;
+        }
+        const int count = FillSystem();
+        if (m_line > m_firstLine && !PlaceOnPage(appended)) {
+            return false;
+        }
+        CLine* line = m_score.GetLine(m_line);
+        line->SetPageIndex(static_cast<int16_t>(m_page));
+        line->CalcStaffPositions();
+        m_bar += count;
+        ++m_line;
+    }
+    return true;
+}
+
+bool PageWrapper::AppendSystem()
+{
+    if (m_score.InsertSystemRecord(m_score.GetLineCount()) == nullptr) {
+        return false;
+    }
+    const int perSystem = std::max<int>(m_score.GetPage(m_page)->GetBarsPerSystem(), 1);
+    int count = 0;
+    int seen = 0;
+    for (int m = m_bar; m < m_barCount; ++m) {
+        ++count;
+        seen += m_score.GetBar(m)->IsHidden() ? 0 : 1;
+        if (seen >= perSystem) {
+            break;
+        }
+    }
+    m_score.GetLine(m_line)->SetBarCount(static_cast<int16_t>(count));
+    m_score.GetPage(m_page)->SetNeedsGaps(true);
+    return true;
+}
+
+int PageWrapper::FillSystem()
+{
+    CLine* line = m_score.GetLine(m_line);
+    line->SetFirstBar(static_cast<int16_t>(m_bar));
+    int count = std::max<int>(line->GetBarCount() + m_carried, 1);
+    m_carried = 0;
+    count = std::min(count, m_barCount - m_bar);
+    // A multi-measure rest never straddles two systems: it opens the next one, or fills this one.
+    for (int m = m_bar; m < m_bar + count; ++m) {
+        const int span = m_score.GetBar(m)->GetMultiSpan();
+        if (span > 1 && m + span > m_bar + count) {
+            if (m > m_bar) {
+                count = m - m_bar;
+                if (m_line + 1 < m_score.GetLineCount()) {
+                    m_carried = span;
+                }
+            } else {
+                count = std::min(span, m_barCount - m_bar);
+            }
+            break;
+        }
+    }
+    line->SetBarCount(static_cast<int16_t>(count));
+    line->SetScore(&m_score);
+    return count;
+}
+
+bool PageWrapper::PlaceOnPage(bool appended)
+{
+    CPage* page = m_score.GetPage(m_page);
+    CLine* previous = m_score.GetLine(m_line - 1);
+    CLine* line = m_score.GetLine(m_line);
+    const bool lastPage = m_page == m_score.GetPageCount() - 1;
+    if (m_line < page->GetFirstLine() + page->GetLineCount() && !appended) {
+        if (m_restack) {
+            line->SetTop(static_cast<int16_t>(TopBelow(previous)));
+        }
+        return true;
+    }
+    if (!appended && !lastPage) {
+        OpenNextPage(true);
+        return true;
+    }
+    RECT area;
+    page->GetAreaRect(area);
+    const int32_t height = page->UnitsToPixels(line->CalcHeight() + kPageTop);
+    if (lastPage && page->GetContentBottom() + height < area.bottom) {
+        page->SetLineCount(static_cast<int16_t>(m_line - page->GetFirstLine() + 1));
+        line->SetTop(static_cast<int16_t>(TopBelow(previous)));
+        return true;
+    }
+    if (lastPage) {
+        if (m_score.AddPage(m_score.GetPageCount()) == nullptr) {
+            return false;
+        }
+        m_score.GetPage(m_page + 1)->SetNeedsGaps(true);
+    }
+    OpenNextPage(false);
+    return true;
+}
+
+void PageWrapper::OpenNextPage(bool keepCount)
+{
+    ++m_page;
+    CPage* page = m_score.GetPage(m_page);
+    page->SetFirstLine(static_cast<int16_t>(m_line));
+    page->SetLineCount(static_cast<int16_t>(keepCount ? std::max<int>(page->GetLineCount(), 1) : 1));
+    m_score.GetLine(m_line)->SetTop(kPageTop);
+    m_restack = true;
+}
+
+void PageWrapper::DropSurplus()
+{
+    const int lastLine = m_line - 1;
+    CPage* page = m_score.GetPage(m_page);
+    page->SetLineCount(static_cast<int16_t>(lastLine - page->GetFirstLine() + 1));
+    while (m_score.GetLineCount() > lastLine + 1) {
+        m_score.GetLine(m_score.GetLineCount() - 1)->Destroy();
+        m_score.GetLineArray()->RemoveAt(m_score.GetLineCount() - 1);
+        m_score.SyncCounts();
+    }
+    while (m_score.GetPageCount() > m_page + 1) {
+        m_score.GetPage(m_score.GetPageCount() - 1)->Destroy();
+        m_score.GetPageArray()->RemoveAt(m_score.GetPageCount() - 1);
+        m_score.SyncCounts();
+    }
+    m_score.GetLineArray()->Renumber();
+    m_score.GetPageArray()->Renumber();
+    m_score.SyncCounts();
+    for (int q = 1; q < m_score.GetPageCount(); ++q) {
+        CPage* other = m_score.GetPage(q);
+        if (other->GetLineCount() == 1 && other->GetFirstLine() < m_score.GetLineCount()) {
+            CLine* only = m_score.GetLine(other->GetFirstLine());
+            only->SetTop(std::min<int16_t>(only->GetTop(), kPageTop));
+        }
+    }
+}
+
+bool PageWrapper::Settle(int firstPage)
+{
+    m_score.Relink();
+    for (int q = firstPage; q < m_score.GetPageCount(); ++q) {
+        if (m_score.GetPage(q)->NeedsGaps()) {
+            m_score.GetPage(q)->CalcStaffGaps(true);
+            m_score.GetPage(q)->SetNeedsGaps(false);
+        }
+    }
+    for (int k = m_score.GetPage(firstPage)->GetFirstLine(); k < m_score.GetLineCount(); ++k) {
+        m_score.GetLine(k)->JustifyBars();
+    }
+    m_score.UpdateSignatures(0, FALSE);
+    CVesDoc* doc = m_score.GetDocument();
+    if (doc != nullptr) {
+        doc->LayoutAllPages(TRUE);
+        if (!doc->UpdatePagePanes()) {
+            return false;
+        }
+        doc->SetCursorBar(doc->GetCursor().bar, TRUE);
+    }
+    m_score.Relink();
+    return true;
+}
+
 } // namespace
 
 bool CScore::RecalcLayout()
@@ -221,184 +685,20 @@ bool CScore::RecalcLayout()
 
 bool CScore::RecalcLayout(int fromLine)
 {
-    const int barCount = GetBarCount();
-    const int lineCount = GetLineCount();
-    if (barCount <= 0 || lineCount <= 0) {
+    if (GetBarCount() <= 0 || GetLineCount() <= 0) {
         return false;
     }
-    // One entry per measure and the sentinel: a score whose every measure takes a system of its own fits too.
-    BreakTable table;
-    if (!table.Allocate(barCount + 1)) {
+    SystemBreaker breaker(*this, std::clamp(fromLine, 0, GetLineCount() - 1));
+    if (!breaker.OpenTable() || !breaker.BreakMeasures()) {
         return false;
     }
-    const int startLine = std::clamp(fromLine, 0, lineCount - 1);
-    int e = 0;
-    for (int l = 0; l < startLine; ++l) {
-        table.Set(e++, BreakEntry { GetLine(l)->GetFirstBar(), 0, 0 });
+    // After this: every measure from the start system on has its natural width and its system in the table.
+    breaker.BalanceLastSystem();
+    if (!breaker.MatchSystemCount()) {
+        return false;
     }
-    const int startBar = std::clamp<int>(GetLine(startLine)->GetFirstBar(), 0, barCount - 1);
-    table.Set(e, BreakEntry { static_cast<int16_t>(startBar), 0, 0 });
-    StartSignatures signatures(*this);
-    EntrySystem system(GetLine(startLine));
-    // A system's measures get at least the widths they ask for: the room is what the system's start and end leave.
-    int32_t available = RoomForMeasures(system.line, startBar, signatures.At(startBar));
-    int32_t used = 0;
-    int visible = 0;
-    // The room kept after the entry's last visible measure.
-    int32_t endRoom = 0;
-    // Each entry is measured on its own system: one the score lacks is added now (a copy of the one before it, on
-    // a page where it fits), so its indent, names and staves are those it will be drawn with.
-    auto nextSystem = [&](int first) {
-        if (e >= GetLineCount()) {
-            BeginBusyCursor(TRUE);
-            UpdateBusyCursor();
-            const bool added = AddSystem(std::max(GetPageCount() - 1, 0), TRUE) != nullptr;
-            BeginBusyCursor(FALSE);
-            if (!added) {
-                return false;
-            }
-        }
-        system = EntrySystem(GetLine(e));
-        available = RoomForMeasures(system.line, first, signatures.At(first));
-        return true;
-    };
-    for (int b = startBar; b < barCount; ++b) {
-        CBar* bar = GetBar(b);
-        const bool lastOfScore = bar->IsLastBar() || b >= barCount - 1;
-        int32_t width = system.Request(bar, b == table.Get(e).first, lastOfScore);
-        bar->SetNaturalWidth(static_cast<int16_t>(width));
-        if (bar->IsHidden()) {
-            continue;
-        }
-        const int32_t endBefore = endRoom;
-        used += width;
-        ++visible;
-        endRoom = system.EndRoom(bar);
-        BreakEntry entry = table.Get(e);
-        if (used + endRoom <= available) {
-            entry.used = static_cast<int16_t>(std::min<int32_t>(used, 32767));
-            entry.count = static_cast<int16_t>(visible);
-            table.Set(e, entry);
-            continue;
-        }
-        if (visible < 2) {
-            // An over-wide measure keeps its system to itself.
-            entry.used = static_cast<int16_t>(std::min<int32_t>(used, 32767));
-            entry.count = static_cast<int16_t>(visible);
-            table.Set(e, entry);
-            if (b + 1 >= barCount) {
-                break;
-            }
-            table.Set(++e, BreakEntry { static_cast<int16_t>(b + 1), 0, 0 });
-            if (!nextSystem(b + 1)) {
-                return false;
-            }
-            used = 0;
-            visible = 0;
-            endRoom = 0;
-            continue;
-        }
-        // The measure goes to the next system; the room left on this one is shared out among its measures.
-        --visible;
-        const int32_t before = used - width;
-        const int32_t room = available - before - endBefore;
-        if (room > 0) {
-            const int32_t share = room / visible;
-            for (int m = entry.first; m < b; ++m) {
-                CBar* grown = GetBar(m);
-                if (!grown->IsHidden()) {
-                    grown->SetNaturalWidth(
-                        static_cast<int16_t>(std::min<int32_t>(grown->GetNaturalWidth() + share, 32767)));
-                }
-            }
-        }
-        entry.used = static_cast<int16_t>(std::min<int32_t>(before, 32767));
-        entry.count = static_cast<int16_t>(visible);
-        table.Set(e, entry);
-        ++e;
-        if (!nextSystem(b)) {
-            return false;
-        }
-        // It opens that system now: its meter stands in the system's start.
-        width = system.Request(bar, true, lastOfScore);
-        bar->SetNaturalWidth(static_cast<int16_t>(width));
-        used = std::min(width, available);
-        visible = 1;
-        table.Set(e, BreakEntry { static_cast<int16_t>(b), static_cast<int16_t>(used), 1 });
-    }
-    const int entries = e + 1;
-    table.Set(entries, BreakEntry { static_cast<int16_t>(barCount), 0, 0 });
-
-    // The last system takes measures from the one before it while that one stays well fuller, and only those that
-    // fit beside its own: each measure taken opens it, and the one that opened it stands inside.
-    if (entries >= 2) {
-        BreakEntry last = table.Get(entries - 1);
-        const BreakEntry previous = table.Get(entries - 2);
-        const int lastCount = last.count;
-        int count = previous.count;
-        int32_t lastUsed = 0;
-        int32_t lastEnd = -1;
-        for (int m = barCount - 1; m >= last.first; --m) {
-            if (!GetBar(m)->IsHidden()) {
-                lastUsed += GetBar(m)->GetNaturalWidth();
-                lastEnd = lastEnd < 0 ? system.EndRoom(GetBar(m)) : lastEnd;
-            }
-        }
-        while (--count > lastCount + 2) {
-            int m = last.first - 1;
-            while (m > previous.first && GetBar(m)->IsHidden()) {
-                --m;
-            }
-            if (m <= previous.first) {
-                break;
-            }
-            CBar* opening = GetBar(m);
-            CBar* inside = GetBar(last.first);
-            const int32_t openingWidth = system.Request(opening, true, opening->IsLastBar() || m >= barCount - 1);
-            const int32_t insideWidth =
-                inside->IsHidden() ? 0 : system.Request(inside, false, inside->IsLastBar() || last.first >= barCount - 1);
-            const int32_t wanted =
-                lastUsed - (inside->IsHidden() ? 0 : inside->GetNaturalWidth()) + insideWidth + openingWidth;
-            if (wanted + std::max(lastEnd, 0) > RoomForMeasures(system.line, m, signatures.At(m))) {
-                break;
-            }
-            opening->SetNaturalWidth(static_cast<int16_t>(openingWidth));
-            if (!inside->IsHidden()) {
-                inside->SetNaturalWidth(static_cast<int16_t>(insideWidth));
-            }
-            lastUsed = wanted;
-            last.first = static_cast<int16_t>(m);
-        }
-        table.Set(entries - 1, last);
-    }
-
-    BeginBusyCursor(TRUE);
-    while (GetLineCount() > entries) {
-        UpdateBusyCursor();
-        RemoveSystem(GetLineCount() - 1);
-    }
-    while (GetLineCount() < entries) {
-        UpdateBusyCursor();
-        // A system the new breaks need goes onto a page of its own when the last page is full: piled onto the last
-        // page, the re-wrap would find that page overflowing and make the paper taller before the pages are
-        // filled again.
-        if (AddSystem(std::max(GetPageCount() - 1, 0), TRUE) == nullptr) {
-            BeginBusyCursor(FALSE);
-            return false;
-        }
-    }
-    BeginBusyCursor(FALSE);
-    for (int l = 0; l < entries; ++l) {
-        const BreakEntry entry = table.Get(l);
-        const BreakEntry next = table.Get(l + 1);
-        CLine* line = GetLine(l);
-        line->SetFirstBar(entry.first);
-        line->SetBarCount(static_cast<int16_t>(next.first - entry.first));
-    }
-    // The names and brackets a system shows keep the room its measures were measured without.
-    for (int l = startLine; l < entries; ++l) {
-        GetLine(l)->GrowIndent();
-    }
+    breaker.ApplyBreaks();
+    // After this: each system holds the measures the table gives it; what remains is to lay them on pages.
     const int cursorPage = m_doc != nullptr ? m_doc->GetCursor().page : 0;
     // The re-wrap keeps each page's old system count, so a page may hold more of the new systems than fit until the
     // pages are filled again: an overrun mended there would make the paper taller (or move systems) for a state that
@@ -421,155 +721,20 @@ void CScore::MendPageOverflow(int p)
 
 bool CScore::RewrapFromPage(int p, bool mendOverflow)
 {
-    const int barCount = GetBarCount();
-    if (GetPageCount() <= 0 || GetLineCount() <= 0 || barCount <= 0) {
+    if (GetPageCount() <= 0 || GetLineCount() <= 0 || GetBarCount() <= 0) {
         return false;
     }
     p = std::clamp(p, 0, GetPageCount() - 1);
-    DeriveFirsts();
-    int pg = p;
-    CPage* page = GetPage(pg);
-    page->SetNeedsGaps(false);
-    const int firstLine = std::clamp<int>(page->GetFirstLine(), 0, GetLineCount() - 1);
-    int bar = std::clamp<int>(GetLine(firstLine)->GetFirstBar(), 0, barCount - 1);
-    int l = firstLine;
-    bool restack = false;
-    int carried = 0;
-    while (bar < barCount) {
-        UpdateBusyCursor();
-        bool appended = false;
-        if (l >= GetLineCount()) {
-            // Past the last system a new one takes a page setting's worth of visible measures.
-            if (InsertSystemRecord(GetLineCount()) == nullptr) {
-                return false;
-            }
-            const int perSystem = std::max<int>(GetPage(pg)->GetBarsPerSystem(), 1);
-            int count = 0;
-            int seen = 0;
-            for (int m = bar; m < barCount; ++m) {
-                ++count;
-                seen += GetBar(m)->IsHidden() ? 0 : 1;
-                if (seen >= perSystem) {
-                    break;
-                }
-            }
-            GetLine(l)->SetBarCount(static_cast<int16_t>(count));
-            GetPage(pg)->SetNeedsGaps(true);
-            appended = true;
-        }
-        CLine* line = GetLine(l);
-        line->SetFirstBar(static_cast<int16_t>(bar));
-        int count = std::max<int>(line->GetBarCount() + carried, 1);
-        carried = 0;
-        count = std::min(count, barCount - bar);
-        // A multi-measure rest never straddles two systems: it opens the next one, or fills this one.
-        for (int m = bar; m < bar + count; ++m) {
-            const int span = GetBar(m)->GetMultiSpan();
-            if (span > 1 && m + span > bar + count) {
-                if (m > bar) {
-                    count = m - bar;
-                    if (l + 1 < GetLineCount()) {
-                        carried = span;
-                    }
-                } else {
-                    count = std::min(span, barCount - bar);
-                }
-                break;
-            }
-        }
-        line->SetBarCount(static_cast<int16_t>(count));
-        line->SetScore(this);
-        if (l > firstLine) {
-            page = GetPage(pg);
-            CLine* previous = GetLine(l - 1);
-            if (l >= page->GetFirstLine() + page->GetLineCount() || appended) {
-                if (!appended && pg < GetPageCount() - 1) {
-                    ++pg;
-                    page = GetPage(pg);
-                    page->SetFirstLine(static_cast<int16_t>(l));
-                    page->SetLineCount(static_cast<int16_t>(std::max<int>(page->GetLineCount(), 1)));
-                    line->SetTop(kPageTop);
-                    restack = true;
-                } else {
-                    RECT area;
-                    page->GetAreaRect(area);
-                    const int32_t height = page->UnitsToPixels(line->CalcHeight() + kPageTop);
-                    if (pg == GetPageCount() - 1 && page->GetContentBottom() + height < area.bottom) {
-                        page->SetLineCount(static_cast<int16_t>(l - page->GetFirstLine() + 1));
-                        line->SetTop(static_cast<int16_t>(previous->GetTop() + previous->CalcHeight()));
-                    } else if (pg < GetPageCount() - 1) {
-                        ++pg;
-                        page = GetPage(pg);
-                        page->SetFirstLine(static_cast<int16_t>(l));
-                        page->SetLineCount(1);
-                        line->SetTop(kPageTop);
-                        restack = true;
-                    } else {
-                        if (AddPage(GetPageCount()) == nullptr) {
-                            return false;
-                        }
-                        ++pg;
-                        page = GetPage(pg);
-                        page->SetNeedsGaps(true);
-                        page->SetFirstLine(static_cast<int16_t>(l));
-                        page->SetLineCount(1);
-                        line = GetLine(l);
-                        line->SetTop(kPageTop);
-                        restack = true;
-                    }
-                }
-            } else if (restack) {
-                line->SetTop(static_cast<int16_t>(previous->GetTop() + previous->CalcHeight()));
-            }
-        }
-        line = GetLine(l);
-        line->SetPageIndex(static_cast<int16_t>(pg));
-        line->CalcStaffPositions();
-        bar += count;
-        ++l;
+    PageWrapper wrapper(*this, p);
+    wrapper.Start();
+    if (!wrapper.WrapSystems()) {
+        return false;
     }
-    const int lastLine = l - 1;
-    page = GetPage(pg);
-    page->SetLineCount(static_cast<int16_t>(lastLine - page->GetFirstLine() + 1));
-    while (GetLineCount() > lastLine + 1) {
-        GetLine(GetLineCount() - 1)->Destroy();
-        GetLineArray()->RemoveAt(GetLineCount() - 1);
-        SyncCounts();
+    // After this: every system from page p's first on has its measures and its page.
+    wrapper.DropSurplus();
+    if (!wrapper.Settle(p)) {
+        return false;
     }
-    while (GetPageCount() > pg + 1) {
-        GetPage(GetPageCount() - 1)->Destroy();
-        GetPageArray()->RemoveAt(GetPageCount() - 1);
-        SyncCounts();
-    }
-    GetLineArray()->Renumber();
-    GetPageArray()->Renumber();
-    SyncCounts();
-    for (int q = 1; q < GetPageCount(); ++q) {
-        CPage* other = GetPage(q);
-        if (other->GetLineCount() == 1 && other->GetFirstLine() < GetLineCount()) {
-            CLine* only = GetLine(other->GetFirstLine());
-            only->SetTop(std::min<int16_t>(only->GetTop(), kPageTop));
-        }
-    }
-    Relink();
-    for (int q = p; q < GetPageCount(); ++q) {
-        if (GetPage(q)->NeedsGaps()) {
-            GetPage(q)->CalcStaffGaps(true);
-            GetPage(q)->SetNeedsGaps(false);
-        }
-    }
-    for (int k = GetPage(p)->GetFirstLine(); k < GetLineCount(); ++k) {
-        GetLine(k)->JustifyBars();
-    }
-    UpdateSignatures(0, FALSE);
-    if (m_doc != nullptr) {
-        m_doc->LayoutAllPages(TRUE);
-        if (!m_doc->UpdatePagePanes()) {
-            return false;
-        }
-        m_doc->SetCursorBar(m_doc->GetCursor().bar, TRUE);
-    }
-    Relink();
     if (mendOverflow) {
         MendPageOverflow(p);
     }

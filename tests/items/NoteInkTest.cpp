@@ -1,7 +1,8 @@
-// The boxes a note's hit test reads against the ink the note draws on a rendered page: for every head shape, value,
-// stem side, accidental and mark, at two screen sizes and at the printer's, each part's box covers the pixels the
-// note inks (every inked pixel lies in a box) and reaches no more than a pixel beyond the ink inside it; on screen, a
-// click in the middle of a head, an accidental, a stem or a mark hits that part.
+// The boxes the hit tests of notes and rests read against the ink they draw on a rendered page: for every head
+// shape, value, stem side, accidental and mark, and every rest value, at two screen sizes and at the printer's, each
+// part's box covers the pixels the item inks (every inked pixel lies in a box) and reaches no more than a pixel
+// beyond the ink inside it; on screen, a click in the middle of a head (a rest's glyph), an accidental, a stem or a
+// mark hits that part.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "draw/DrawSettings.h"
 #include "foundation/CValueScope.h"
 #include "items/CNote.h"
+#include "items/CRest.h"
 #include "items/HeadShape.h"
 #include "items/ItemShared.h"
 #include "platform/core/MulDiv.h"
@@ -49,6 +51,8 @@ constexpr int kBarsPerSystem = 3;
 struct InkCase {
     std::string name;
     fixture::NoteSpec note;
+    // The case draws ledger lines (a rest's only on a staff that shows them): their box must not be empty.
+    bool ledgers { false };
 };
 
 // Every head shape up and down; the standard head at every value; accidentals, dots, marks, a grace note, a fret
@@ -102,6 +106,24 @@ std::vector<InkCase> InkCases()
         { .value = 3, .stemUp = true, .heads = { HeadSpec { .line = 0 }, HeadSpec { .line = 1, .side = 1 } } });
     add("fret number",
         { .value = 3, .noteFlags = NoteRecord::kFretHeads, .heads = { HeadSpec { .line = 0, .shapeCode = 44 } } });
+    // Rests: every value at its own line, dotted ones (their dots on lines of their own), the whole and half rest
+    // off the staff on a ledger line, a fermata.
+    for (BYTE value = 0; value <= 8; ++value) {
+        for (BYTE dots : { 0, 1 }) {
+            add("rest value " + std::to_string(value) + (dots != 0 ? " dotted" : ""),
+                { .type = kRestItem,
+                  .value = value,
+                  .dots = dots,
+                  .restLine = static_cast<int8_t>(CRest::GetDefaultLine(value)) });
+        }
+    }
+    add("rest value 3, two dots", { .type = kRestItem, .value = 3, .dots = 2 });
+    for (const auto& [value, line] : { std::pair<BYTE, int8_t> { 1, -6 }, { 2, 6 }, { 1, 8 }, { 2, -8 } }) {
+        add("rest value " + std::to_string(value) + " on line " + std::to_string(line),
+            { .type = kRestItem, .value = value, .restLine = line });
+        cases.back().ledgers = true;
+    }
+    add("rest with a fermata", { .type = kRestItem, .value = 3, .marks = { MarkSpec { .code = 38 } } });
     return cases;
 }
 
@@ -178,7 +200,7 @@ private:
 
 struct Boxes {
     std::string name;
-    CNote* note;
+    CRawHead* note;
     size_t index;
     std::vector<std::pair<std::string, CRect>> parts;
 };
@@ -187,10 +209,10 @@ class NoteInk : public RenderedPageTest {
 protected:
     std::unique_ptr<CVesDoc> MakePage() override { return MakeInkPage(m_cases); }
 
-    // The notes of the cases, or of those on one page.
-    std::vector<CNote*> Notes(int page = -1)
+    // The notes and rests of the cases, or of those on one page.
+    std::vector<CRawHead*> Notes(int page = -1)
     {
-        std::vector<CNote*> notes;
+        std::vector<CRawHead*> notes;
         for (size_t i = 0; i < m_cases.size(); ++i) {
             if (page >= 0 && PageOfCase(i) != page) {
                 notes.push_back(nullptr);
@@ -199,7 +221,7 @@ protected:
             CTrkBar* trkBar = m_doc->GetScore()->GetTrackBar(0, PlaceOf(i).bar);
             for (CBarItem* item : fixture::Records(*trkBar)) {
                 if (item->GetPos() == PlaceOf(i).pos) {
-                    notes.push_back(static_cast<CNote*>(item));
+                    notes.push_back(static_cast<CRawHead*>(item));
                 }
             }
         }
@@ -229,18 +251,18 @@ protected:
     }
     void SetHidden(bool hidden)
     {
-        for (CNote* note : Notes()) {
+        for (CRawHead* note : Notes()) {
             ASSERT_NE(note, nullptr);
             note->SetFlags(static_cast<BYTE>(hidden ? note->GetFlags() | BarItemRecord::kHidden
                                                     : note->GetFlags() & ~BarItemRecord::kHidden));
         }
     }
     // The boxes of every note's parts, measured with the artist and context of the page just drawn.
-    std::vector<Boxes> Measure(CArtist& artist, const std::vector<CNote*>& notes)
+    std::vector<Boxes> Measure(CArtist& artist, const std::vector<CRawHead*>& notes)
     {
         std::vector<Boxes> all;
         for (size_t i = 0; i < notes.size(); ++i) {
-            CNote* note = notes[i];
+            CRawHead* note = notes[i];
             if (note == nullptr) {
                 continue;
             }
@@ -268,6 +290,9 @@ protected:
                     }
                 }
             }
+            if (m_cases[i].ledgers) {
+                EXPECT_FALSE(boxes.Get(CPartBoxes::kLedgers).IsRectEmpty()) << m_cases[i].name << ": no ledger line";
+            }
             all.push_back(std::move(b));
         }
         return all;
@@ -279,7 +304,7 @@ protected:
                          const std::function<std::unique_ptr<CArtist>()>& makeArtist,
                          const std::function<void(CArtist&, CDC&)>& start, bool clicks = true)
     {
-        const std::vector<CNote*> notes = Notes(page);
+        const std::vector<CRawHead*> notes = Notes(page);
         ASSERT_EQ(notes.size(), m_cases.size());
         std::vector<uint32_t> without(static_cast<size_t>(width) * height);
         {

@@ -160,6 +160,9 @@ TEST_F(BarItemInScore, HitsNeedASelectableStaffOrASelectedItemAndShownHiddenItem
         { "a hidden item", true, false, true, false, false },
         { "a hidden item while hidden items show", true, false, true, true, true },
     };
+    // An item is hit where its drawing inks it: a view's artist is current while the page is hit-tested.
+    RecordingArtist artist;
+    CValueScope drawing(Current().artist, static_cast<CArtist*>(&artist));
     for (const Case& c : cases) {
         SetSelectable(0, 0, c.selectable);
         m_doc->SetShowHidden(c.showHidden);
