@@ -158,6 +158,7 @@ public:
         struct Entry {
             int16_t clef;
             int16_t key;
+            bool changesHere; // the measure holds a clef or key signature
         };
         const CScore* m_score;
         StartClefKeyCache* m_outer;
@@ -167,6 +168,8 @@ public:
     void GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) const;
 
 private:
+    // GetStartClefAndKey, and whether the measure may change clef or key itself (false only when the table knows).
+    void StartClefAndKey(int16_t* clef, int16_t* key, bool* changesHere) const;
     // The clef and key GetStartClefAndKey starts from before the earlier measures are looked at.
     void GetTrackStartClefAndKey(int16_t* clef, int16_t* key) const;
 

@@ -169,39 +169,41 @@ void CTrkBar::RebuildTuplets(BYTE voice)
 
 void CTrkBar::RecalcTimes()
 {
-    for (BYTE voice = 0; voice < 8; ++voice) {
-        int32_t running = 0;
-        bool afterRaw = false;
-        for (CBarItem* item : LiveItems()) {
-            if (!IsRhythmRecord(item) || item->GetVoice() != voice) {
-                continue;
-            }
-            if (item->GetType() == kRawNoteItem) {
-                // A raw note keeps its performed time and holds its place in the music: the notes after it keep
-                // the room it was given (the notes it was made from) unless those before it now reach past that.
-                afterRaw = true;
-                continue;
-            }
-            if (afterRaw) {
-                running = std::max<int32_t>(running, item->GetSignedTime());
-                afterRaw = false;
-            }
-            CRawHead* head = static_cast<CRawHead*>(item);
-            const uint16_t time = static_cast<uint16_t>(running);
-            if (item->GetTime() != time) {
-                // Items that start at the note follow it.
-                const uint16_t pos = item->GetPos();
-                for (CBarItem* other : LiveItems()) {
-                    if (other != item && !IsRhythmRecord(other) && other->GetVoice() == voice &&
-                        other->GetTime() == item->GetTime() && other->GetPos() == pos && other->IsNoteLinked()) {
-                        other->SetTime(time);
-                    }
+    // Each voice's notes follow one another and a voice touches only its own items, so one walk keeps the running
+    // time of every voice at once.
+    constexpr int kVoices = 8;
+    int32_t running[kVoices] = {};
+    bool afterRaw[kVoices] = {};
+    for (CBarItem* item : LiveItems()) {
+        const BYTE voice = item->GetVoice();
+        if (!IsRhythmRecord(item) || voice >= kVoices) {
+            continue;
+        }
+        if (item->GetType() == kRawNoteItem) {
+            // A raw note keeps its performed time and holds its place in the music: the notes after it keep
+            // the room it was given (the notes it was made from) unless those before it now reach past that.
+            afterRaw[voice] = true;
+            continue;
+        }
+        if (afterRaw[voice]) {
+            running[voice] = std::max<int32_t>(running[voice], item->GetSignedTime());
+            afterRaw[voice] = false;
+        }
+        CRawHead* head = static_cast<CRawHead*>(item);
+        const uint16_t time = static_cast<uint16_t>(running[voice]);
+        if (item->GetTime() != time) {
+            // Items that start at the note follow it.
+            const uint16_t pos = item->GetPos();
+            for (CBarItem* other : LiveItems()) {
+                if (other != item && !IsRhythmRecord(other) && other->GetVoice() == voice &&
+                    other->GetTime() == item->GetTime() && other->GetPos() == pos && other->IsNoteLinked()) {
+                    other->SetTime(time);
                 }
-                item->SetTime(time);
             }
-            if (!head->IsGrace()) {
-                running += static_cast<int32_t>(head->GetDuration());
-            }
+            item->SetTime(time);
+        }
+        if (!head->IsGrace()) {
+            running[voice] += static_cast<int32_t>(head->GetDuration());
         }
     }
     SortItems();

@@ -95,6 +95,13 @@ void CTrkBar::GetTrackStartClefAndKey(int16_t* clef, int16_t* key) const
 
 void CTrkBar::GetStartClefAndKey(int16_t* clef, int16_t* key) const
 {
+    StartClefAndKey(clef, key, nullptr);
+}
+
+void CTrkBar::StartClefAndKey(int16_t* clef, int16_t* key, bool* changesHere) const
+{
+    if (changesHere != nullptr)
+        *changesHere = true;
     int16_t c = 0;
     int16_t k = 0;
     GetTrackStartClefAndKey(&c, &k);
@@ -112,12 +119,19 @@ void CTrkBar::GetStartClefAndKey(int16_t* clef, int16_t* key) const
             // Each measure's start: the last clef and key of the measures before it, carried forward.
             starts.reserve(static_cast<size_t>(score->GetBarCount()));
             for (int m = 0; m < score->GetBarCount(); ++m) {
-                starts.push_back({ c, k });
-                score->GetTrackBar(track, m)->GetClefAndKeyAt(0xFFFF, &c, &k);
+                int16_t barClef = -1;
+                int16_t barKey = -1;
+                score->GetTrackBar(track, m)->GetClefAndKeyAt(0xFFFF, &barClef, &barKey);
+                starts.push_back({ c, k, barClef >= 0 || barKey >= 0 });
+                c = barClef >= 0 ? barClef : c;
+                k = barKey >= 0 ? barKey : k;
             }
         }
-        c = starts[static_cast<size_t>(measure)].clef;
-        k = starts[static_cast<size_t>(measure)].key;
+        const StartClefKeyCache::Entry& start = starts[static_cast<size_t>(measure)];
+        c = start.clef;
+        k = start.key;
+        if (changesHere != nullptr)
+            *changesHere = start.changesHere;
     } else if (score != nullptr && track < score->GetTrackCount()) {
         bool clefFound = false;
         bool keyFound = false;
@@ -147,8 +161,11 @@ void CTrkBar::GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) co
 {
     int16_t c = 0;
     int16_t k = 0;
-    GetStartClefAndKey(&c, &k);
-    GetClefAndKeyAt(pos, &c, &k);
+    // A measure without a clef or key signature of its own (as the table knows) keeps what it starts with.
+    bool changesHere = true;
+    StartClefAndKey(&c, &k, &changesHere);
+    if (changesHere)
+        GetClefAndKeyAt(pos, &c, &k);
     if (clef != nullptr)
         *clef = IsValidClefKind(c) ? c : 0;
     if (key != nullptr)

@@ -80,19 +80,26 @@ Value TripletRestAt(int32_t time, int32_t length)
 
 // The values that add up to a length, longest first; with dots allowed a value may carry up to two dots. A
 // remainder shorter than the shortest value is left out.
+// The longest value that fits in a length, with up to two dots when allowed; 0 ticks when none does.
+Value LongestValueIn(int32_t length, bool dotted)
+{
+    Value best { 0, 0, 0 };
+    for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
+        for (int dots = dotted ? 2 : 0; dots >= 0; --dots) {
+            const int32_t ticks = DottedTicks(code, dots);
+            if (ticks <= length && ticks > best.ticks) {
+                best = Value { static_cast<BYTE>(code), static_cast<BYTE>(dots), ticks };
+            }
+        }
+    }
+    return best;
+}
+
 std::vector<Value> SplitIntoValues(int32_t length, bool dotted)
 {
     std::vector<Value> values;
     while (length >= CRawHead::GetValueTicks(kLastValue)) {
-        Value best { 0, 0, 0 };
-        for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
-            for (int dots = dotted ? 2 : 0; dots >= 0; --dots) {
-                const int32_t ticks = DottedTicks(code, dots);
-                if (ticks <= length && ticks > best.ticks) {
-                    best = Value { static_cast<BYTE>(code), static_cast<BYTE>(dots), ticks };
-                }
-            }
-        }
+        const Value best = LongestValueIn(length, dotted);
         if (best.ticks == 0) {
             break;
         }
@@ -247,8 +254,11 @@ bool CTrkBar::AddRawNote(const PendingNote& pending)
     std::memset(note->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kNewNoteStoredSize - NoteRecord::kTupletCount);
     note->SetVoice(static_cast<BYTE>(pending.voice & 7));
     note->SetHeadCount(1);
-    const std::vector<Value> values = SplitIntoValues(std::max<int32_t>(pending.length, 1), true);
-    const Value value = values.empty() ? Value { kLastValue, 0, 0 } : values.front();
+    // The note's value is the first its length splits into: the longest that fits (a list of them is not needed).
+    const int32_t length = std::max<int32_t>(pending.length, 1);
+    const Value longest =
+        length >= CRawHead::GetValueTicks(kLastValue) ? LongestValueIn(length, true) : Value { 0, 0, 0 };
+    const Value value = longest.ticks == 0 ? Value { kLastValue, 0, 0 } : longest;
     note->SetValueCode(value.code);
     note->SetDots(value.dots);
     CTrack* track = GetTrack();

@@ -116,25 +116,45 @@ TEST_F(TrkBarNotes, TheStartClefAndKeyTableAnswersAsTheWalkBack)
         bool operator==(const Start&) const = default;
     };
     std::vector<Start> walked;
+    // What is in force before, between and after the changes within each measure (measure 2 of both tracks holds
+    // none of its own).
+    const uint16_t positions[] = { 0, 150, 700 };
+    std::vector<Start> inForce;
     for (int t = 0; t < 2; ++t)
         for (int m = 0; m < 3; ++m) {
             Start s { -1, -1 };
             Bar(t, m)->GetStartClefAndKey(&s.clef, &s.key);
             walked.push_back(s);
+            for (uint16_t pos : positions) {
+                Bar(t, m)->GetClefAndKeyInForce(pos, &s.clef, &s.key);
+                inForce.push_back(s);
+            }
         }
     const std::vector<Start> expected { { 0, kF }, { 2, kF }, { 2, kD }, { 1, kC }, { 1, kC }, { 0, kEFlat } };
     EXPECT_EQ(walked, expected);
+    const std::vector<Start> expectedInForce { { 0, kF },     { 0, kF }, { 2, kF }, { 2, kF }, { 2, kD },
+                                               { 2, kD },     { 2, kD }, { 2, kD }, { 2, kD }, { 1, kC },
+                                               { 1, kC },     { 1, kC }, { 0, kC }, { 0, kC }, { 0, kEFlat },
+                                               { 0, kEFlat }, { 0, kEFlat }, { 0, kEFlat } };
+    EXPECT_EQ(inForce, expectedInForce);
     {
         CTrkBar::StartClefKeyCache cache(&Score());
         std::vector<Start> tabled;
+        std::vector<Start> tabledInForce;
         // Asked out of order, the later track first.
         for (int t = 1; t >= 0; --t)
             for (int m = 2; m >= 0; --m) {
                 Start s { -1, -1 };
+                for (auto pos = std::rbegin(positions); pos != std::rend(positions); ++pos) {
+                    Bar(t, m)->GetClefAndKeyInForce(*pos, &s.clef, &s.key);
+                    tabledInForce.insert(tabledInForce.begin(), s);
+                }
                 Bar(t, m)->GetStartClefAndKey(&s.clef, &s.key);
                 tabled.insert(tabled.begin(), s);
             }
         EXPECT_EQ(tabled, walked);
+        // A measure the table knows to hold no clef or key answers its start; one that holds them is read.
+        EXPECT_EQ(tabledInForce, inForce);
     }
     // Gone with its scope: a key added afterwards counts again.
     AddKeySig(0, 1, kG, 900);

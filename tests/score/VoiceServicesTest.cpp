@@ -670,6 +670,49 @@ TEST_F(VoiceServices, AddRawNotePlacesThePitchForClefKeyAndTransposition)
     EXPECT_EQ(static_cast<CRawNote*>(OfType(1, 0, kRawNoteItem).at(0))->GetHeadKey(0), 66);
 }
 
+TEST_F(VoiceServices, AddRawNoteWritesTheLongestValueItsLengthHolds)
+{
+    const struct {
+        int32_t length;
+        int code;
+        int dots;
+    } cases[] = {
+        { 1, 8, 0 },    // shorter than every value: the shortest
+        { 14, 8, 0 },   //
+        { 15, 8, 0 },   // the hundred-and-twenty-eighth itself
+        { 480, 3, 0 },  // a quarter, not the eighth with two dots below it
+        { 840, 3, 2 },  // a quarter with two dots
+        { 5000, 1, 2 }, // longer than every value: the whole note with two dots, not the whole-measure value
+    };
+    int32_t time = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Bar(0, 0)->AddRawNote({ .time = time, .length = c.length, .pitch = 60 }));
+        time += 100;
+    }
+    const auto raws = OfType(0, 0, kRawNoteItem);
+    ASSERT_EQ(raws.size(), std::size(cases));
+    for (size_t i = 0; i < raws.size(); ++i) {
+        const auto* raw = static_cast<CRawNote*>(raws[i]);
+        EXPECT_EQ(raw->GetValueCode(), cases[i].code) << cases[i].length;
+        EXPECT_EQ(raw->GetDots(), cases[i].dots) << cases[i].length;
+        EXPECT_EQ(LoadI32(raw->GetHead(0) + HeadRecord::kPlayLength), cases[i].length);
+    }
+}
+
+TEST_F(VoiceServices, RecalcTimesRunsEachVoiceOnItsOwn)
+{
+    // Two voices interleaved in the buffer, the second with a raw note after which its notes keep their room.
+    Add(0, 0,
+        { Note({ .time = 0, .value = 3 }), Note({ .time = 100, .voice = 1, .value = 4 }),
+          Note({ .time = 600, .value = 4 }), Note({ .time = 700, .voice = 1, .value = 3 }),
+          Note({ .time = 900, .voice = 1, .value = 4 }) });
+    ASSERT_TRUE(Bar(0, 0)->AddRawNote({ .time = 300, .length = 100, .voice = 1, .pitch = 60 }));
+    Bar(0, 0)->SetContext();
+    Bar(0, 0)->RecalcTimes();
+    EXPECT_EQ(Rhythm(0, 0, 0), (std::vector<Timed> { { 0, 480 }, { 480, 240 } }));
+    EXPECT_EQ(Rhythm(0, 0, 1), (std::vector<Timed> { { 0, 240 }, { 300, 90 }, { 700, 480 }, { 1180, 240 } }));
+}
+
 TEST_F(VoiceServices, RespaceItemsTakesPositionsFromTimesWithTiesAndGraceNotes)
 {
     Add(0, 0,
