@@ -167,8 +167,9 @@ void CTrkBar::RebuildTuplets(BYTE voice)
     }
 }
 
-void CTrkBar::RecalcTimes()
+unsigned CTrkBar::RecalcTimes()
 {
+    unsigned moved = 0;
     for (BYTE voice = 0; voice < 8; ++voice) {
         int32_t running = 0;
         bool afterRaw = false;
@@ -198,6 +199,7 @@ void CTrkBar::RecalcTimes()
                     }
                 }
                 item->SetTime(time);
+                moved |= 1u << voice;
             }
             if (!head->IsGrace()) {
                 running += static_cast<int32_t>(head->GetDuration());
@@ -205,4 +207,5 @@ void CTrkBar::RecalcTimes()
         }
     }
     SortItems();
+    return moved;
 }
