@@ -129,7 +129,8 @@ TEST_F(DragDriver, AltOnAnExpressionsEndHandleStepsItsLookOncePerPress)
         int hook;
         int style;
     };
-    const Row rows[] = { { "Alt-click", 0, 1, 0 }, { "Alt-drag along the line", 4, 0, 1 } };
+    // Three moves: a step at every move would leave the line style at 2 or 0, never at 1.
+    const Row rows[] = { { "Alt-click", 0, 1, 0 }, { "Alt-drag along the line", 3, 0, 1 } };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         OpenWith({ expr });
