@@ -694,30 +694,12 @@ bool ChangesScore(UINT id, bool selected)
 
 namespace {
 
-// A track plays when it is not muted and either it is soloed or no track is; while the score plays, the player
-// silences the tracks that stop playing and resumes the others at once.
+// The plays flags follow the mute and solo marks (CScore::UpdatePlayingTracks, the one rule for them); the player
+// reads those flags as it renders, so they change under its lock.
 void UpdateTrackPlayFlags(CScore& score)
 {
-    bool anySolo = false;
-    for (int t = 0; t < score.GetTrackCount(); ++t) {
-        anySolo = anySolo || score.GetTrack(t)->IsSoloed();
-    }
-    CScorePlayer& player = GetThePlayer();
-    // The player reads the plays flags as it renders.
     std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
-    const bool playing = GetTransportState() != kTransportStopped && player.GetScore() == &score;
-    for (int t = 0; t < score.GetTrackCount(); ++t) {
-        CTrack* track = score.GetTrack(t);
-        const bool plays = !track->IsMuted() && (!anySolo || track->IsSoloed());
-        track->SetStaffFlag(TrackRecord::kPlays, plays);
-        if (playing) {
-            if (plays) {
-                player.EnableTrack(static_cast<int16_t>(t));
-            } else {
-                player.DisableTrack(static_cast<int16_t>(t));
-            }
-        }
-    }
+    score.UpdatePlayingTracks();
 }
 
 } // namespace

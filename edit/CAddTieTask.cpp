@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "items/CNote.h"
 #include "items/CRawNote.h"
 #include "items/CTie.h"
 #include "items/SpannerRecord.h"
@@ -195,6 +196,8 @@ void CAddTieTask::PairTies()
 {
     // The track measures that took ties or tied heads: their accidentals are worked out once at the end.
     std::vector<CTrkBar*> touched;
+    // The notes that took a tie from them: a chord's ties take their sides from the set of its tied heads.
+    std::vector<Candidate> tiedFrom;
     auto touch = [&touched](CTrkBar* trkBar) {
         if (std::find(touched.begin(), touched.end(), trkBar) == touched.end()) {
             touched.push_back(trkBar);
@@ -259,6 +262,7 @@ void CAddTieTask::PairTies()
             StoreU8(head + HeadRecord::kAccidental,
                     static_cast<BYTE>(LoadU8(head + HeadRecord::kAccidental) & ~HeadRecord::kAccShown));
             if (MakeTie(first, second, second->pos)) {
+                tiedFrom.push_back(first);
                 touch(firstTrkBar);
                 touch(m_score->GetTrackBar(second->track, second->bar));
             }
@@ -268,7 +272,17 @@ void CAddTieTask::PairTies()
         trkBar->SetContext();
         trkBar->PurgeDeleted();
         trkBar->UpdateAccidentals();
-        // The new ties and the ties beside them on the same chords take their sides from their notes.
+    }
+    // Only the chords that took a tie settle their tie sides again: a tie a person flipped elsewhere in the
+    // measure stays flipped.
+    for (const Candidate& c : tiedFrom) {
+        m_score->GetTrackBar(c.track, c.bar)->SetContext();
+        if (CRawNote* note = FindNote(c); note != nullptr && note->GetType() == kNoteItem) {
+            static_cast<CNote*>(note)->SetTieDirections();
+        }
+    }
+    for (CTrkBar* trkBar : touched) {
+        trkBar->SetContext();
         trkBar->SyncSpannerSides();
         trkBar->InvalidateItems();
     }

@@ -117,8 +117,17 @@ void CDeleteTask::EndVoice()
 {
     if (IsChanged() && m_trkBarRec != nullptr) {
         // The voice's later notes take the times the deletions left them, and the beams and tuplets that lost a
-        // note are brought up to date now, not at some later edit of the measure.
-        m_trkBarRec->RecalcTimes();
+        // note are brought up to date now, not at some later edit of the measure. Notes that took new times stand
+        // where those times are (the page shows at once what a later layout would), and the measure is repainted.
+        const unsigned moved = m_trkBarRec->RecalcTimes();
+        for (int voice = 0; voice < 8; ++voice) {
+            if ((moved & (1u << voice)) != 0) {
+                m_trkBarRec->RespaceItems(voice);
+            }
+        }
+        if (moved != 0) {
+            m_trkBarRec->Invalidate();
+        }
         m_trkBarRec->UpdateAccidentals();
         m_trkBarRec->UpdateMarkedItems();
         SetChanged(false);

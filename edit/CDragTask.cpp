@@ -463,7 +463,30 @@ void CDragTask::OnButtonUp(CPoint current, CPoint previous, CPoint down)
             ClickItem();
         }
     }
+    // A click that changes the item at its drop (Alt on an expression's end handle) is an edit, kept for Undo. The
+    // flag byte (selection, drag marks) is no edit of its own.
+    // Only an item of the track measure's buffer is looked at: a click of a tool may have replaced a measure's item.
+    auto* clickedItem = !moved && m_barItem != 0 && m_trkBarRec != nullptr && m_item != nullptr &&
+                                m_trkBarRec->HoldsRecord(static_cast<const CBarItem*>(m_item))
+                            ? static_cast<CBarItem*>(m_item)
+                            : nullptr;
+    std::vector<BYTE> clicked;
+    BYTE clickedFlags = 0;
+    if (clickedItem != nullptr) {
+        clickedFlags = clickedItem->GetFlags();
+        clicked.assign(clickedItem->Rec(), clickedItem->Rec() + clickedItem->GetSize());
+    }
     DropItem(&m_state);
+    if (clickedItem != nullptr && m_trkBarRec->HoldsRecord(clickedItem)) {
+        const BYTE flags = clickedItem->GetFlags();
+        clickedItem->SetFlags(clickedFlags);
+        const bool changed = static_cast<size_t>(clickedItem->GetSize()) != clicked.size() ||
+                             !std::equal(clicked.begin(), clicked.end(), clickedItem->Rec());
+        clickedItem->SetFlags(flags);
+        if (changed) {
+            SetUndoable(true);
+        }
+    }
     if (m_cursorHidden) {
         ShowMouseCursor();
         m_cursorHidden = false;

@@ -100,6 +100,7 @@ void CEraseTask::Execute()
     trkBar->SetContext();
     hit->Invalidate();
     const int16_t part = GetHitState().part;
+    unsigned retimed = 0; // the voices whose later notes took new times
     switch (hit->GetType()) {
     case kKeySigItem:
     case kClefItem:
@@ -120,11 +121,11 @@ void CEraseTask::Execute()
             static_cast<CRawHead*>(hit)->RemoveMark(part);
         } else if (hit->GetType() == kRestItem) {
             hit->Delete();
-            trkBar->RecalcTimes();
+            retimed |= trkBar->RecalcTimes();
         } else {
             hit->InvalidateLinks();
             static_cast<CRawNote*>(hit)->RemoveHead(part);
-            trkBar->RecalcTimes();
+            retimed |= trkBar->RecalcTimes();
             trkBar->UpdateAccidentals();
         }
         trkBar->UpdateMarkedItems();
@@ -142,7 +143,13 @@ void CEraseTask::Execute()
     }
     GetHitState().item = nullptr;
     trkBar->PurgeDeleted();
-    trkBar->RecalcTimes();
+    retimed |= trkBar->RecalcTimes();
+    // Notes that took new times stand where those times are: the page shows at once what a later layout would.
+    for (int voice = 0; voice < 8; ++voice) {
+        if ((retimed & (1u << voice)) != 0) {
+            trkBar->RespaceItems(voice);
+        }
+    }
     trkBar->Invalidate();
 }
 

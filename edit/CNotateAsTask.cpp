@@ -266,7 +266,7 @@ bool CNotateAsTask::SwingEighths(const std::vector<uint32_t>& items)
                     }
                 }
                 item->SetTime(static_cast<uint16_t>(times[k]));
-                item->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(times[k]))));
+                item->SetPos(static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(times[k]))));
                 item->SetValueCode(4);
                 item->SetDots(0);
                 item->SetTuplet(0, 0);
@@ -515,7 +515,7 @@ bool CNotateAsTask::Triplets(const std::vector<uint32_t>& given)
             }
         }
         item->SetTime(static_cast<uint16_t>(time));
-        item->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(time))));
+        item->SetPos(static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(time))));
         head->SetValueCode(static_cast<BYTE>(code));
         head->SetDots(0);
         head->SetTuplet(3, 2);

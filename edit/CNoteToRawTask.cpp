@@ -302,7 +302,7 @@ void CNoteToRawTask::Place(CRawNote* raw, int32_t time)
     raw->SetTime(static_cast<uint16_t>(time));
     if (bar == m_bar) {
         raw->SetPos(
-            static_cast<uint16_t>(std::max<int16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(time)), 0)));
+            static_cast<uint16_t>(std::max<int16_t>(trkBar->TimeToPos(static_cast<int16_t>(time)), 0)));
         raw->Invalidate();
         return;
     }
@@ -310,7 +310,7 @@ void CNoteToRawTask::Place(CRawNote* raw, int32_t time)
     Touch(bar);
     CTrkBar* target = m_score->GetTrackBar(m_track, bar);
     target->SetContext();
-    raw->SetPos(static_cast<uint16_t>(std::max<int16_t>(target->GetBar()->TimeToPos(static_cast<int16_t>(time)), 0)));
+    raw->SetPos(static_cast<uint16_t>(std::max<int16_t>(target->TimeToPos(static_cast<int16_t>(time)), 0)));
     if (CBarItem* moved = target->InsertItem(raw)) {
         moved->Invalidate();
     }

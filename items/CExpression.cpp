@@ -314,21 +314,11 @@ void CExpression::DragMove(CDragState* state)
     if (part != kEndHandle) {
         return;
     }
-    const bool horizontal = (state->flags & 0x01) != 0;
+    // With Alt the end handle changes its look once, at the drop (EndDrag), not at every move.
     if (state->alt) {
-        BYTE options = GetOptions();
-        if (!horizontal) {
-            const int hook = (GetHook() + 1) % kHooks;
-            options =
-                static_cast<BYTE>((options & ~ExpressionRecord::kHookMask) | (hook << ExpressionRecord::kHookShift));
-        } else {
-            const int style = (GetLineStyle() + 1) % kLineStyles;
-            options =
-                static_cast<BYTE>((options & ~ExpressionRecord::kStyleMask) | (style << ExpressionRecord::kStyleShift));
-        }
-        SetOptions(options);
         return;
     }
+    const bool horizontal = (state->flags & 0x01) != 0;
     SetEndXOffset(static_cast<int16_t>(GetEndXOffset() + state->dx));
     if (!horizontal) {
         StoreI16(Rec() + ExpressionRecord::kEndYOffset, static_cast<int16_t>(GetEndYOffset() + state->dy));
@@ -347,4 +337,26 @@ void CExpression::DragMove(CDragState* state)
     const bool line = startX + MeasureText() <= endX;
     SetExprFlags(
         static_cast<BYTE>(line ? GetExprFlags() | ExpressionRecord::kLine : GetExprFlags() & ~ExpressionRecord::kLine));
+}
+
+void CExpression::EndDrag(CDragState* state)
+{
+    if (state == nullptr || !state->alt || state->ctrl || Current().handleHit != kEndHandle) {
+        CBarItem::EndDrag(state);
+        return;
+    }
+    // One step per press on the end handle: a click, or a drag that is not mainly horizontal, steps the hook; a
+    // horizontal drag steps the line style.
+    BYTE options = GetOptions();
+    if ((state->flags & kDragHorizontal) == 0) {
+        const int hook = (GetHook() + 1) % kHooks;
+        options = static_cast<BYTE>((options & ~ExpressionRecord::kHookMask) | (hook << ExpressionRecord::kHookShift));
+    } else {
+        const int style = (GetLineStyle() + 1) % kLineStyles;
+        options =
+            static_cast<BYTE>((options & ~ExpressionRecord::kStyleMask) | (style << ExpressionRecord::kStyleShift));
+    }
+    SetOptions(options);
+    Invalidate();
+    CBarItem::EndDrag(state);
 }

@@ -54,6 +54,7 @@ public:
     // The playback time: the time plus the offset, never before the measure's start.
     uint16_t GetTime() override;
     void DragMove(CDragState* state) override;
+    void EndDrag(CDragState* state) override;
     // Tempo, patch or controller through the MIDI engine, each kept to its range.
     void SendMidi(int16_t port, int16_t channel) override;
     void ResolveFonts(CFontArray* table) override;

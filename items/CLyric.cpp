@@ -195,11 +195,17 @@ void CLyric::DrawShape()
     const FontMetrics m = artist->GetFontMetrics();
     const std::string text = TextOf(s);
     int32_t anchor = x;
+    const bool connector = s.line->HasConnectorMark();
+    // With the connector mark the extender token and the extender lines stand higher, near the middle of the text.
+    const int32_t raisedY = connector ? y - (m.ascent / 2 - 1) : y;
     if (GetLyricFlags() & LyricRecord::kHyphen) {
         anchor = HyphenX(x);
         artist->DrawTextLeft(anchor - artist->GetTextWidth(text.c_str()) / 2, y, text.c_str());
     } else {
-        if (s.kind != SyllableRecord::kExtenderToken) {
+        if (s.kind == SyllableRecord::kExtenderToken && connector) {
+            artist->DrawTextLeft(x - width / 2, raisedY, text.c_str());
+            x += width - width / 2;
+        } else if (s.kind != SyllableRecord::kExtenderToken) {
             x -= width / 2;
             if (text.empty()) {
                 x -= half;
@@ -217,7 +223,10 @@ void CLyric::DrawShape()
                     }
                     SelectFont(RunFont(s, ++run));
                 }
-                pending += text[static_cast<size_t>(i)];
+                // A connector joins two words silently.
+                if (!connector || text[static_cast<size_t>(i)] != '^') {
+                    pending += text[static_cast<size_t>(i)];
+                }
             }
             if (!pending.empty()) {
                 artist->DrawTextLeft(x, y, pending.c_str());
@@ -233,7 +242,7 @@ void CLyric::DrawShape()
             const int barIndex = c.trkBar != nullptr ? c.trkBar->GetMeasure() : -1;
             const bool lastOfSystem = line != nullptr && barIndex == line->GetFirstBar() + line->GetBarCount() - 1;
             if ((GetLyricFlags() & LyricRecord::kNextLater) != 0 && lastOfSystem) {
-                artist->DrawThickLine(from, y, c.bar->GetRight(), y, thickness);
+                artist->DrawThickLine(from, raisedY, c.bar->GetRight(), raisedY, thickness);
                 // The line goes on at the start of the next system up to its first note.
                 CScore* score = c.score;
                 CBar* next =
@@ -246,13 +255,14 @@ void CLyric::DrawShape()
                                      : nullptr;
                 if (staff != nullptr && note != nullptr) {
                     const int32_t y2 =
-                        staff->OffsetToY(staff->GetVoiceOffset(std::clamp<int>(GetVerse(), 0, 7)) + GetYOffset());
+                        staff->OffsetToY(staff->GetVoiceOffset(std::clamp<int>(GetVerse(), 0, 7)) + GetYOffset()) -
+                        (y - raisedY);
                     artist->DrawThickLine(next->GetNotesStartX(), y2, next->PosToX(note->GetPos()) + space, y2,
                                           thickness);
                 }
             } else {
                 const int32_t next = GetNextNoteX();
-                artist->DrawThickLine(from, y, next == kNoNote ? x + space : next + space, y, thickness);
+                artist->DrawThickLine(from, raisedY, next == kNoNote ? x + space : next + space, raisedY, thickness);
             }
         }
     }

@@ -16,6 +16,8 @@ public:
     BYTE* GetRuns();
     int16_t GetRunCount();
     int16_t GetSyllableCount() const { return LoadI16(Rec() + LyricLineRecord::kSyllableCount); }
+    // A line with the connector mark joins words with "^" (not drawn) and draws its extenders a little higher.
+    bool HasConnectorMark() const { return LoadU8(Rec() + LyricLineRecord::kConnector) != 0; }
     // Syllable entry j, null when it does not lie inside the record.
     BYTE* GetSyllable(int j);
     // Syllable j's width in points at 100 %: the stored one, or measured in its run's font (without a page to draw

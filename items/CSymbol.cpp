@@ -147,6 +147,13 @@ void CSymbol::GetEndPoints(CPoint* start, CPoint* end)
 {
     if (!IsFontSymbol() || Current().artist == nullptr) {
         CBarItem::GetEndPoints(start, end);
+        // A centred music symbol is dropped by its centre, the point its position names: from its box's left edge
+        // it would land half its width further left at every drop.
+        if (start != nullptr && IsMusicSymbol() && (GetKind() & SymbolRecord::kCentred) != 0) {
+            CRect box;
+            GetRect(&box);
+            start->x = box.left + box.Width() / 2;
+        }
         return;
     }
     CArtist* artist = Current().artist;

@@ -220,7 +220,7 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
 bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
 {
     *carriedIntoNext = false;
-    const int32_t barLength = trkBar->GetBar()->GetBarLength();
+    const int32_t barLength = trkBar->GetBarLength();
     const bool lastBar = trkBar->IsLastBar();
     bool voicesFound[8] = {};
     for (CBarItem* item : trkBar->LiveItems()) {
@@ -250,7 +250,7 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
         transcriber::ShiftOnsets(note, oldTime - rounded);
         if (rounded < barLength || lastBar) {
             note->SetTime(static_cast<uint16_t>(rounded));
-            note->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(rounded))));
+            note->SetPos(static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(rounded))));
             continue;
         }
         // Carried into the next measure: the copy keeps every head's performed start.
@@ -263,7 +263,7 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
             tie->Delete();
         }
         note->SetTime(static_cast<uint16_t>(rounded - barLength));
-        note->SetPos(static_cast<uint16_t>(next->GetBar()->TimeToPos(static_cast<int16_t>(rounded - barLength))));
+        note->SetPos(static_cast<uint16_t>(next->TimeToPos(static_cast<int16_t>(rounded - barLength))));
         const uint32_t offset = transcriber::OffsetOf(trkBar, note);
         CBarItem* copy = next->InsertItem(note);
         note = static_cast<CRawNote*>(transcriber::AtOffset(trkBar, offset));

@@ -157,7 +157,7 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
         *found = true;
         return best;
     }
-    int32_t scanned = trkBar->GetBar()->GetBarLength();
+    int32_t scanned = trkBar->GetBarLength();
     CTrkBar* trk = trkBar;
     while (reach - scanned > m_halfGridLess1) {
         CTrkBar* next = NextTrkBar(trk);
@@ -175,7 +175,7 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
             *found = true;
             return scanned + best;
         }
-        scanned += trk->GetBar()->GetBarLength();
+        scanned += trk->GetBarLength();
     }
     return scanned;
 }
@@ -210,7 +210,7 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kRemoved));
         }
     }
-    const int32_t pickup = trkBar->GetBar()->GetPickupGap();
+    const int32_t pickup = trkBar->GetPickupGap();
     const MeterInfo meter = ReadMeter(trkBar->GetBar(), false);
     std::vector<int32_t> slotEnds(collected.size());
     for (size_t i = 0; i < collected.size(); ++i) {
@@ -283,7 +283,7 @@ CRawNote* CTranscriber::MakeNote(CTrkBar* trkBar, CRawNote* record, int32_t time
     BYTE* value = note->Rec() + NoteRecord::kValue;
     StoreU8(value, static_cast<BYTE>(LoadU8(value) & ~NoteRecord::kHalfLength));
     note->SetTime(static_cast<uint16_t>(time));
-    note->SetPos(static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(time))));
+    note->SetPos(static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(time))));
     note->SetFlags(static_cast<BYTE>(note->GetFlags() & ~(BarItemRecord::kRemoved | BarItemRecord::kSelected)));
     for (int h = 0; h < note->GetHeadCount(); ++h) {
         BYTE* headShape = note->GetHead(h) + HeadRecord::kShape;
@@ -305,7 +305,7 @@ bool CTranscriber::AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next)
     const size_t tieSize = TieRecord::kStoredSize + ItemRecord::kObjectWord;
     std::vector<BYTE> block(tieSize * static_cast<size_t>(heads));
     const uint16_t endTime = next.trkBar == trkBar ? static_cast<uint16_t>(next.start) : 0;
-    const uint16_t endPos = static_cast<uint16_t>(next.trkBar->GetBar()->TimeToPos(static_cast<int16_t>(next.start)));
+    const uint16_t endPos = static_cast<uint16_t>(next.trkBar->TimeToPos(static_cast<int16_t>(next.start)));
     const int sideMode = transcriber::GetVoiceCount(trkBar) > 1 ? 2 : 0;
     const int written =
         BuildNoteTies(static_cast<CNote*>(note), endTime, endPos, sideMode, block.data(), block.size(), false);
@@ -782,7 +782,7 @@ bool CTranscriber::MakeTuplet(CTrkBar* trkBar, const TupletWindow& t)
         tuplet.voice = static_cast<uint16_t>(m_voice);
         tuplet.time = static_cast<uint16_t>(t.start);
         SetupTupletSpan(members.data(), static_cast<int>(members.size()), &tuplet);
-        tuplet.startPos = static_cast<uint16_t>(trkBar->GetBar()->TimeToPos(static_cast<int16_t>(t.start)));
+        tuplet.startPos = static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(t.start)));
         if (!trkBar->AddTuplet(tuplet)) {
             return false;
         }

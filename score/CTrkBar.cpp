@@ -676,6 +676,39 @@ bool CTrkBar::IsLastBar() const
     return score != nullptr && GetMeasure() == score->GetBarCount() - 1;
 }
 
+uint16_t CTrkBar::GetBarLength() const
+{
+    const CBar* bar = GetBar();
+    return bar != nullptr ? bar->GetBarLength() : 0;
+}
+
+uint16_t CTrkBar::GetPickupGap() const
+{
+    const CBar* bar = GetBar();
+    return bar != nullptr ? bar->GetPickupGap() : 0;
+}
+
+int32_t CTrkBar::GetStartTime() const
+{
+    const CScore* score = FindScore();
+    return score != nullptr && GetMeasure() < score->GetBarCount() ? score->GetBarStartTime(GetMeasure()) : 0;
+}
+
+int16_t CTrkBar::TimeToPos(int16_t time) const
+{
+    const CBar* bar = GetBar();
+    return bar != nullptr ? bar->TimeToPos(time) : 0;
+}
+
+CBar* CTrkBar::GetMeter(BYTE* meter) const
+{
+    CBar* bar = GetBar();
+    if (bar != nullptr) {
+        std::memcpy(meter, bar->Meter(), kMeterCopySize);
+    }
+    return bar;
+}
+
 void CTrkBar::InvalidateItems()
 {
     for (CBarItem* rec : LiveItems()) {

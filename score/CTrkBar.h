@@ -8,6 +8,7 @@
 
 #include "score/CArrayItem.h"
 #include "score/CItemBuffer.h"
+#include "score/MeterRecord.h"
 #include "score/TrkBarRecord.h"
 
 class CBar;
@@ -213,6 +214,16 @@ public:
     CTrack* GetTrack() const;
     bool IsFirstInLine() const;
     bool IsLastBar() const;
+    // The measure's length and pickup gap in ticks, its start time in the score (0 when no score holds the record),
+    // and the 0 to 1024 position of a time in it.
+    uint16_t GetBarLength() const;
+    uint16_t GetPickupGap() const;
+    int32_t GetStartTime() const;
+    int16_t TimeToPos(int16_t time) const;
+    // Copies the measure's meter record with the 16-bit field after it (kMeterCopySize bytes) and returns the
+    // measure; null, copying nothing, when no score holds the record.
+    static constexpr int kMeterCopySize = MeterRecord::kSize + 2;
+    CBar* GetMeter(BYTE* meter) const;
     void InvalidateItems();
 
     /// Finders
@@ -270,8 +281,9 @@ public:
     // none), moves each tuplet's ends to its first and last member and removes tuplets left without members.
     void RebuildTuplets(BYTE voice);
     // Re-derives the times of the notes and rests voice by voice from their durations; items that start at a note
-    // take its new time. The items are sorted again afterwards.
-    void RecalcTimes();
+    // take its new time. The items are sorted again afterwards. Returns the voices (bit v for voice v) whose
+    // items took new times.
+    unsigned RecalcTimes();
 
     /// Note entry (CTrkBarEntry.cpp)
     // Enters a note made from the location (value, dots, tuplet, grace flag, voice, time, position, line, pitch
@@ -341,8 +353,9 @@ public:
     // down; beams are laid out again, and the ties, slurs and tuplets of those voices that start in this measure
     // turn to their stems' side (above for the upper voice, below for the lower) and are laid out again.
     void AutoStemVoices();
-    // The two-ended items take their side from the note they start from again: ties their notes' own sides, slurs
-    // and tuplets the side of their start note's stem; the marked items are rebuilt.
+    // The two-ended items that start from a note on the staff's fixed line take their side from it again: ties
+    // their note's own sides, slurs the side the Slur command gives (away from the stems), tuplets the stem's
+    // side; items of other notes keep their side. The marked items are rebuilt.
     void SyncSpannerSides();
     // The note whose tie ends at the head (a tie from the previous measure included), or the note the tie that
     // starts at the head reaches; head takes the other end's head. The track measure where it lies becomes the

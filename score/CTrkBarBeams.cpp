@@ -167,13 +167,14 @@ void CTrkBar::RebuildTuplets(BYTE voice)
     }
 }
 
-void CTrkBar::RecalcTimes()
+unsigned CTrkBar::RecalcTimes()
 {
     // Each voice's notes follow one another and a voice touches only its own items, so one walk keeps the running
     // time of every voice at once.
     constexpr int kVoices = 8;
     int32_t running[kVoices] = {};
     bool afterRaw[kVoices] = {};
+    unsigned moved = 0;
     for (CBarItem* item : LiveItems()) {
         const BYTE voice = item->GetVoice();
         if (!IsRhythmRecord(item) || voice >= kVoices) {
@@ -201,10 +202,12 @@ void CTrkBar::RecalcTimes()
                 }
             }
             item->SetTime(time);
+            moved |= 1u << voice;
         }
         if (!head->IsGrace()) {
             running[voice] += static_cast<int32_t>(head->GetDuration());
         }
     }
     SortItems();
+    return moved;
 }

@@ -340,10 +340,19 @@ CBarItem* CTrkBar::SetKeySignature(int soundingKey, int direction, bool beforeBa
             int16_t noteClef = 0;
             bar->GetClefAndKeyInForce(rec->GetPos(), &noteClef, nullptr);
             rec->TransposeSemitones(oldKey, static_cast<int16_t>(shownKey), noteClef, static_cast<int16_t>(direction));
+            // Moved to another pitch the note turns its stem as Transpose turns it; a re-spelling keeps it.
+            auto* note = static_cast<CRawNote*>(rec);
+            if (direction != 0 && !note->IsFixedLine()) {
+                note->SetStemDirection(3, TRUE);
+                note->Layout();
+            }
             changedNotes = true;
         }
-        if (changedNotes)
+        if (changedNotes) {
             bar->UpdateAccidentals();
+            if (direction != 0)
+                bar->UpdateMarkedItems();
+        }
     }
     SetContext();
     if (GetMeasure() == 0) {

@@ -686,9 +686,12 @@ void CTrkBar::AutoStemVoices()
 
 void CTrkBar::SyncSpannerSides()
 {
+    // Only a note on the staff's fixed line has its stem set by that line rather than by a person, so only the
+    // ties, slurs and tuplets that start from such notes follow it; the others keep the side they were given
+    // (by their insert command, a flip or a drag), whatever else changed in the measure.
     SetContext();
     for (CBarItem* rec : LiveItems()) {
-        if (rec->GetType() == kNoteItem) {
+        if (rec->GetType() == kNoteItem && static_cast<CNote*>(rec)->IsFixedLine()) {
             static_cast<CNote*>(rec)->SetTieDirections();
         }
     }
@@ -698,14 +701,19 @@ void CTrkBar::SyncSpannerSides()
             continue;
         }
         CBarItem* start = FindStartNote(rec);
-        if (start == nullptr || !start->IsNoteOrRaw()) {
+        if (start == nullptr || !start->IsNoteOrRaw() || !static_cast<CRawNote*>(start)->IsFixedLine()) {
             continue;
         }
-        const bool up = static_cast<CRawNote*>(start)->IsStemUp() != FALSE;
+        const bool up = static_cast<CRawNote*>(start)->IsStemUp();
         if (type == kSlurItem) {
+            // The side the Slur command gives: over the heads when either end's stem points down, else under
+            // them, away from the stems.
+            CBarItem* end = FindEndNote(rec);
+            const bool endDown = end != nullptr && end->IsNoteOrRaw() && !static_cast<CRawNote*>(end)->IsStemUp();
+            const bool above = !up || endDown;
             auto* slur = static_cast<CSlur*>(rec);
-            if (slur->LiesAbove() != up) {
-                slur->PlaceOnSide(up);
+            if (slur->LiesAbove() != above) {
+                slur->PlaceOnSide(above);
             }
         } else if ((static_cast<CTuplet*>(rec)->IsUpward() != FALSE) != up) {
             rec->Flip(0);

@@ -199,7 +199,7 @@ void CPianoRollToolDraw::OnLButtonDown(CWnd* wnd, UINT flags, CPoint point)
     } else {
         auto* raw = static_cast<CRawNote*>(hit.item);
         const BYTE* head = raw->GetHead(hit.head);
-        note.start = score->GetBarStartTime(hit.trkBar->GetMeasure()) + hit.item->GetSignedTime() +
+        note.start = hit.trkBar->GetStartTime() + hit.item->GetSignedTime() +
                      LoadI16(head + HeadRecord::kStartOffset);
         note.pitch = LoadU8(head + HeadRecord::kKey);
         note.velocity = LoadU8(head + HeadRecord::kVelocity);

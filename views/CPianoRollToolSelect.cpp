@@ -140,7 +140,7 @@ void CPianoRollToolSelect::OnLButtonDown(CWnd* wnd, UINT flags, CPoint point)
         }
         if (!m_bWasSelected) {
             selection->SelectItem(hit.item, static_cast<int16_t>(hit.head), hit.trkBar);
-            view->InvalidateNote(hit.item, hit.head, score->GetBarStartTime(hit.trkBar->GetMeasure()));
+            view->InvalidateNote(hit.item, hit.head, hit.trkBar->GetStartTime());
             changed = true;
         }
         m_nState = kPressed;
@@ -178,7 +178,7 @@ void CPianoRollToolSelect::OnLButtonDown(CWnd* wnd, UINT flags, CPoint point)
             }
         }
         if (!any) {
-            view->GetNoteRect(hit.item, hit.head, score->GetBarStartTime(hit.trkBar->GetMeasure()), &m_rc);
+            view->GetNoteRect(hit.item, hit.head, hit.trkBar->GetStartTime(), &m_rc);
         }
         m_nStartLeft = m_rc.left;
         m_nStartTop = m_rc.top;
@@ -437,7 +437,7 @@ void CPianoRollToolSelect::OnLButtonUp(CWnd* wnd, UINT flags, CPoint point)
         const PianoRollHit hit = cancelled ? PianoRollHit {} : view->HitTestNote(point);
         if (ctrl && m_bWasSelected && hit.item != nullptr && IsShownSelected(hit.item, hit.head)) {
             doc->GetSelection()->DeselectItem(hit.item, static_cast<int16_t>(hit.head), hit.trkBar);
-            view->InvalidateNote(hit.item, hit.head, score->GetBarStartTime(hit.trkBar->GetMeasure()));
+            view->InvalidateNote(hit.item, hit.head, hit.trkBar->GetStartTime());
             changed = true;
         }
     } else if (m_nState == kDragging) {

@@ -4,8 +4,14 @@
 #include "tests/edit/DragTestSupport.h"
 
 #include "items/CDynamic.h"
+#include "items/CExpression.h"
+#include "items/CSymbol.h"
+#include "items/ExpressionRecord.h"
 #include "items/CTieType.h"
 #include "items/NoteRecord.h"
+#include "draw/CurrentContext.h"
+#include "foundation/CValueScope.h"
+#include "tests/support/RecordingArtist.h"
 
 using namespace dragtest;
 
@@ -103,6 +109,92 @@ TEST_F(DragDriver, AClickChangesTheSelectionAndIsNoUndoStep)
         EXPECT_FALSE(probe.undoable) << row.what;
         EXPECT_EQ(doc->GetUndoTask(), undoBefore) << row.what;
         EXPECT_EQ(Item(0)->IsSelected(kWholeItemPart) != FALSE, row.selectedAfter) << row.what;
+    }
+}
+
+TEST_F(DragDriver, AltOnAnExpressionsEndHandleStepsItsLookOncePerPress)
+{
+    // An expression with a line to position 900: Alt-click its end handle, or Alt-drag it along the line, and the
+    // hook or the line style takes one step for the press, however many moves the drag makes; each is an Undo step.
+    fixture::Bytes expr = fixture::Item(
+        { .type = kExpressionItem, .pos = 100, .storedSize = static_cast<int16_t>(ExpressionRecord::StoredSizeFor(-1)) });
+    std::fill(expr.begin() + BarItemRecord::kHeaderSize, expr.end(), 0);
+    expr[ExpressionRecord::kFlags] = ExpressionRecord::kLine;
+    expr[ExpressionRecord::kOptions] = ExpressionRecord::kPrinted;
+    StoreI16(expr.data() + ExpressionRecord::kYOffset, -360);
+    StoreU16(expr.data() + ExpressionRecord::kEndPos, 900);
+    struct Row {
+        const char* what;
+        int moves; // horizontal moves of 10 pixels each
+        int hook;
+        int style;
+    };
+    // Three moves: a step at every move would leave the line style at 2 or 0, never at 1.
+    const Row rows[] = { { "Alt-click", 0, 1, 0 }, { "Alt-drag along the line", 3, 0, 1 } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenWith({ expr });
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        TrackBar()->SetContext();
+        auto* e = static_cast<CExpression*>(Item(0));
+        e->PrepareDraw();
+        const POINT end { bar->PosToX(900), staff->OffsetToY(-360) };
+        ASSERT_TRUE(e->HitTestHandle(end.x, end.y));
+        ASSERT_EQ(Current().handleHit, CExpression::kEndHandle);
+        std::vector<POINT> path;
+        for (int m = 1; m <= row.moves; ++m)
+            path.push_back({ end.x + 10 * m, end.y });
+        Drag(e, end, path, ModifierKeys { .alt = true });
+        e = static_cast<CExpression*>(Item(0));
+        EXPECT_EQ(e->GetHook(), row.hook);
+        EXPECT_EQ(e->GetLineStyle(), row.style);
+        ASSERT_NE(doc->GetUndoTask(), nullptr);
+        const fixture::Bytes after = fixture::SaveToBytes(*doc);
+        EXPECT_NE(after, before);
+        doc->UndoTask();
+        EXPECT_EQ(fixture::SaveToBytes(*doc), before);
+        doc->RedoTask();
+        EXPECT_EQ(fixture::SaveToBytes(*doc), after);
+    }
+}
+
+TEST_F(DragDriver, AMusicSymbolDraggedUpKeepsItsPlaceInTheMeasure)
+{
+    // A drag straight up changes the height only: a centred symbol is dropped by its centre, not by its box's
+    // left edge, so it does not creep left by half its width at each drop.
+    struct Row {
+        const char* what;
+        BYTE kind;
+    };
+    const Row rows[] = { { "centred", SymbolRecord::kMusicFont | SymbolRecord::kCentred },
+                         { "left-aligned", SymbolRecord::kMusicFont } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fixture::Bytes symbol =
+            fixture::Item({ .type = kSymbolItem, .pos = 500, .storedSize = SymbolRecord::kStoredSize });
+        symbol[SymbolRecord::kKind] = row.kind;
+        symbol[SymbolRecord::kCode] = 'Q';
+        StoreI16(symbol.data() + SymbolRecord::kYOffset, -600);
+        OpenWith({ symbol });
+        // The press lands on the glyph as the page draws it.
+        POINT from {};
+        {
+            RecordingArtist artist;
+            CValueScope<CArtist*> drawing(Current().artist, &artist);
+            CRect box;
+            TrackBar()->SetContext();
+            Item(0)->PrepareDraw();
+            Item(0)->GetRect(&box);
+            ASSERT_GE(box.Width(), 6) << "a glyph wide enough to show a creep";
+            from = POINT { (box.left + box.right) / 2, (box.top + box.bottom) / 2 };
+        }
+        Drag(Item(0), from, { { from.x, from.y - 6 }, { from.x, from.y - 12 } });
+        ASSERT_EQ(LiveCount(kSymbolItem), 1);
+        CBarItem* moved = nullptr;
+        for (CBarItem* item : fixture::Records(*TrackBar()))
+            moved = item->GetType() == kSymbolItem ? item : moved;
+        ASSERT_NE(moved, nullptr);
+        EXPECT_NEAR(moved->GetPos(), 500, 2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/CDeleteTask.h"
 #include "edit/CEraseTask.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
@@ -21,6 +22,7 @@
 #include "score/CLine.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CSelect.h"
 #include "score/CScoreTask.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -170,6 +172,64 @@ TEST_F(EraseTasks, EachErasesWhatWasHitAndUndoGivesTheFileBack)
         m_doc->RedoTask();
         EXPECT_EQ(Save(), after);
         GetHitState() = HitState {};
+    }
+}
+
+TEST_F(EraseTasks, ANoteDeletedFromItsVoiceLeavesTheLaterNotesWhereTheirNewTimesStand)
+{
+    // Four quarters in measure 1 of track 0, the first placed a little right of its time by hand. Deleting one
+    // moves the later notes of the voice to the times it leaves them, and the voice's notes stand where their
+    // times are, as a new layout of the page would show them; deleting the last re-times nothing and moves
+    // nothing.
+    struct Case {
+        const char* name;
+        bool erase; // the eraser's Erase Item, else Clear over the selected note
+        int deleted;
+        std::vector<int> times;
+    };
+    const Case cases[] = {
+        { "Clear, second note", false, 1, { 0, 480, 960 } },
+        { "Erase Item, second note", true, 1, { 0, 480, 960 } },
+        { "Clear, last note", false, 3, { 0, 480, 960 } },
+        { "Erase Item, first note", true, 0, { 0, 480, 960 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_doc = std::make_unique<CVesDoc>();
+        m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
+        ASSERT_TRUE(Score().BuildStructure(3, 1));
+        m_doc->LayoutAllPages(TRUE);
+        CBar* bar = Score().GetBar(1);
+        const uint16_t handPlaced = static_cast<uint16_t>(bar->TimeToPos(0) + 7);
+        std::vector<Bytes> notes;
+        for (int16_t t = 0; t < 1920; t += 480) {
+            notes.push_back(fixture::Note(
+                { .time = t, .pos = t == 0 ? handPlaced : static_cast<uint16_t>(bar->TimeToPos(t)), .value = 3 }));
+        }
+        fixture::AddTrackItems(Score(), 0, 1, notes);
+        m_doc->GetCursor().track = 0;
+        m_doc->GetCursor().bar = 1;
+        CTrkBar* trkBar = Score().GetTrackBar(0, 1);
+        CBarItem* target = fixture::Records(*trkBar).at(static_cast<size_t>(c.deleted));
+        if (c.erase) {
+            GetHitState().item = target;
+            GetHitState().part = 0;
+            ASSERT_TRUE(m_doc->DoCommand(CEraseTask::kCommand));
+        } else {
+            m_doc->GetSelection()->SelectItem(target, CSelect::kWholeItem, trkBar);
+            ASSERT_TRUE(m_doc->DoCommand(CDeleteTask::kClear));
+        }
+        GetHitState() = HitState {};
+        std::vector<int> times;
+        for (CBarItem* rec : fixture::Records(*trkBar)) {
+            times.push_back(rec->GetSignedTime());
+            const bool retimed = c.deleted != 3;
+            const int want = !retimed && rec->GetSignedTime() == 0
+                                 ? handPlaced
+                                 : bar->TimeToPos(static_cast<int16_t>(rec->GetSignedTime()));
+            EXPECT_EQ(rec->GetPos(), want) << "the note at " << rec->GetSignedTime();
+        }
+        EXPECT_EQ(times, c.times);
     }
 }
 

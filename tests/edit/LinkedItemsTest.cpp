@@ -3,10 +3,12 @@
 // Flip marks the slurs of the notes it turns; each checked with Undo and Redo against the file's bytes.
 #include "tests/platform/WinTestSupport.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "edit/CAddSlurTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
 #include "edit/CFlipTask.h"
@@ -14,6 +16,8 @@
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
 #include "foundation/ResString.h"
+#include "items/CRawNote.h"
+#include "items/CSlur.h"
 #include "items/CTie.h"
 #include "items/CTuplet.h"
 #include "items/NoteRecord.h"
@@ -75,6 +79,15 @@ public:
         }
         return found;
     }
+    // Selects the notes with the given indexes in time order, after emptying the selection.
+    void SelectNotes(std::initializer_list<size_t> which)
+    {
+        m_doc->GetSelection()->Clear();
+        const std::vector<CBarItem*> notes = OfType(kNoteItem);
+        for (size_t i : which) {
+            m_doc->GetSelection()->SelectItem(notes.at(i), CSelect::kWholeItem, TrkBar());
+        }
+    }
     void SelectNotes()
     {
         for (CBarItem* rec : fixture::Records(*TrkBar())) {
@@ -118,6 +131,52 @@ TEST_F(LinkedItems, ANewTieLiesOppositeItsNotesStemWhateverTheVoiceForces)
     EXPECT_EQ(Saved(), settled);
 }
 
+TEST_F(LinkedItems, TiesAddedBesideLeaveTheMeasuresSlursAndFlippedTiesWhereTheyWere)
+{
+    // Four quarters on one line; the first two get a slur (or a tie a person then flips), the last two a tie.
+    // The first two's item keeps its side: the slur the side the Slur command chose, the tie its flip.
+    struct Case {
+        const char* name;
+        bool stemUp;
+        UINT firstCommand;
+        BYTE firstType;
+    };
+    const Case cases[] = {
+        { "slur under stem-up notes", true, CAddSlurTask::kSlurCommand, kSlurItem },
+        { "slur over stem-down notes", false, CAddSlurTask::kSlurCommand, kSlurItem },
+        { "flipped tie over stem-up notes", true, CAddTieTask::kTieCommand, kTieItem },
+        { "flipped tie under stem-down notes", false, CAddTieTask::kTieCommand, kTieItem },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        fixture::AddTrackItems(Score(), 0, 0,
+                               { fixture::Note(Note(0, 100, 3, c.stemUp)), fixture::Note(Note(480, 350, 3, c.stemUp)),
+                                 fixture::Note(Note(960, 600, 3, c.stemUp)),
+                                 fixture::Note(Note(1440, 850, 3, c.stemUp)) });
+        SelectNotes({ 0, 1 });
+        ASSERT_EQ(fixture::RunCommandRoundTrip(*m_doc, c.firstCommand), "");
+        ASSERT_EQ(OfType(c.firstType).size(), 1u);
+        TrkBar()->SetContext();
+        if (c.firstType == kTieItem) {
+            OfType(kTieItem)[0]->Flip(0);
+        }
+        auto above = [&] {
+            TrkBar()->SetContext();
+            CBarItem* first = OfType(c.firstType).at(0);
+            return c.firstType == kSlurItem ? static_cast<CSlur*>(first)->LiesAbove()
+                                            : static_cast<CTie*>(first)->IsUpward() != FALSE;
+        };
+        const bool before = above();
+        EXPECT_EQ(before, c.firstType == kSlurItem ? !c.stemUp : c.stemUp) << "away from the stems, or flipped";
+        SelectNotes({ 2, 3 });
+        ASSERT_EQ(fixture::RunCommandRoundTrip(*m_doc, CAddTieTask::kTieCommand), "");
+        ASSERT_EQ(OfType(kTieItem).size(), c.firstType == kTieItem ? 2u : 1u);
+        EXPECT_EQ(above(), before);
+        EXPECT_TRUE(m_messages.empty());
+    }
+}
+
 TEST_F(LinkedItems, ANewTupletTakesTheDialogsStyleAndSecondNumber)
 {
     struct Case {
@@ -145,24 +204,42 @@ TEST_F(LinkedItems, ANewTupletTakesTheDialogsStyleAndSecondNumber)
     }
 }
 
-TEST_F(LinkedItems, AHeadShapeSettlesTheSidesOfTheNotesTies)
+TEST_F(LinkedItems, AHeadShapeSettlesTheTiesOfSlashNotesAndKeepsAFlippedTieOfOthers)
 {
-    // A stem-down note whose tie lies under it: setting a head shape puts the tie over, where its note wants it.
-    fixture::NoteSpec from = Note(0, 100, 3, false);
-    from.heads[0].tieBits = HeadRecord::kTieStarts;
-    fixture::NoteSpec to = Note(480, 400, 3, false);
-    to.heads[0].tieBits = HeadRecord::kTieEnds;
-    Bytes tie = fixture::Span(
-        { .type = kTieItem, .time = 0, .pos = 100, .startLine = -3, .endLine = -3, .endPos = 400, .pairId = 62 });
-    StoreI16(tie.data() + TieRecord::kCurvature, -120);
-    fixture::AddTrackItems(Score(), 0, 0, { fixture::Note(from), fixture::Note(to), tie });
-    ASSERT_FALSE(static_cast<CTie*>(OfType(kTieItem).at(0))->IsUpward());
-    m_doc->GetSelection()->SelectItem(OfType(kNoteItem).at(0), CSelect::kWholeItem, TrkBar());
-    const int16_t saved = CurrentTool().paletteCell;
-    CurrentTool().paletteCell = 3;
-    RunAndCheckUndo(CHeadTask::kHeadCommand);
-    CurrentTool().paletteCell = saved;
-    EXPECT_TRUE(static_cast<CTie*>(OfType(kTieItem).at(0))->IsUpward());
+    // A stem-down note whose tie a person flipped under it. An ordinary head shape keeps the flip; a slash head
+    // puts the note on the staff's fixed line, whose stem decides, and the tie goes opposite that stem.
+    struct Case {
+        const char* name;
+        int16_t cell;
+        bool slash;
+    };
+    const Case cases[] = { { "ordinary head", 3, false }, { "slash head", 2, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        fixture::NoteSpec from = Note(0, 100, 3, false);
+        from.heads[0].tieBits = HeadRecord::kTieStarts;
+        fixture::NoteSpec to = Note(480, 400, 3, false);
+        to.heads[0].tieBits = HeadRecord::kTieEnds;
+        Bytes tie = fixture::Span(
+            { .type = kTieItem, .time = 0, .pos = 100, .startLine = -3, .endLine = -3, .endPos = 400, .pairId = 62 });
+        StoreI16(tie.data() + TieRecord::kCurvature, -120);
+        fixture::AddTrackItems(Score(), 0, 0, { fixture::Note(from), fixture::Note(to), tie });
+        ASSERT_FALSE(static_cast<CTie*>(OfType(kTieItem).at(0))->IsUpward());
+        SelectNotes({ 0 });
+        const int16_t saved = CurrentTool().paletteCell;
+        CurrentTool().paletteCell = c.cell;
+        EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CHeadTask::kHeadCommand), "");
+        CurrentTool().paletteCell = saved;
+        auto* note = static_cast<CRawNote*>(OfType(kNoteItem).at(0));
+        ASSERT_EQ(note->IsFixedLine(), c.slash);
+        const bool upward = static_cast<CTie*>(OfType(kTieItem).at(0))->IsUpward() != FALSE;
+        if (c.slash) {
+            EXPECT_EQ(upward, !note->IsStemUp());
+        } else {
+            EXPECT_FALSE(upward);
+        }
+    }
 }
 
 TEST_F(LinkedItems, FlipMarksTheSlursOfTheNotesItTurns)

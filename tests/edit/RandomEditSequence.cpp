@@ -255,7 +255,7 @@ const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits(
 {
     static const std::vector<Mouse> kinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
                                             Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag,
-                                            Mouse::GroupsTool, Mouse::DynamicsTool };
+                                            Mouse::GroupsTool, Mouse::DynamicsTool, Mouse::ItemDrag };
     return kinds;
 }
 
@@ -298,6 +298,8 @@ std::string RandomEditSequence::Name(Mouse kind)
         return "groups-tool drag";
     case Mouse::DynamicsTool:
         return "dynamics-tool click or drag";
+    case Mouse::ItemDrag:
+        return "item drag";
     }
     return "mouse edit";
 }
@@ -844,7 +846,7 @@ bool RandomEditSequence::PointAt(int track, int bar, int pos, int line, int& pag
     return ShowPoint(bar, page, at);
 }
 
-bool RandomEditSequence::FindTarget(bool dynamic, CBarItem*& item, int& page, POINT& at)
+bool RandomEditSequence::FindTarget(Target which, CBarItem*& item, int& page, POINT& at)
 {
     // Every item of the kind in the score, so that a scarce kind is met as often as a common one.
     CScore& score = *m_doc->GetScore();
@@ -857,7 +859,10 @@ bool RandomEditSequence::FindTarget(bool dynamic, CBarItem*& item, int& page, PO
     for (int t = 0; t < score.GetTrackCount(); ++t) {
         for (int b = 0; b < score.GetBarCount(); ++b) {
             for (CBarItem* candidate : Records(*score.GetTrackBar(t, b))) {
-                if (dynamic ? candidate->GetType() == kDynamicItem : candidate->IsNoteRestOrRaw()) {
+                const bool fits = which == Target::Dynamic    ? candidate->GetType() == kDynamicItem
+                                  : which == Target::NoteOrRest ? candidate->IsNoteRestOrRaw()
+                                                                : !candidate->IsNoteRestOrRaw();
+                if (fits) {
                     places.push_back(Place { t, b, candidate });
                 }
             }
@@ -907,6 +912,7 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     POINT to {};
     CBarItem* item = nullptr;
     bool found = false;
+    bool alt = false;
     switch (kind) {
     case Mouse::NoteClick: {
         CScore& score = *m_doc->GetScore();
@@ -936,14 +942,14 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
         const bool click = !groups && tool.paletteCell < 14;
         const int distance = click ? 0 : (Pick(2) == 0 ? -1 : 1) * (12 + Pick(80));
         Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " " + std::to_string(distance));
-        found = FindTarget(false, item, page, from);
+        found = FindTarget(Target::NoteOrRest, item, page, from);
         to = POINT { from.x + distance, from.y };
         break;
     }
     case Mouse::EraserClick:
         tool.tool = kToolEraser;
         Log(Name(kind));
-        found = FindTarget(Pick(4) == 0, item, page, from);
+        found = FindTarget(Pick(4) == 0 ? Target::Dynamic : Target::NoteOrRest, item, page, from);
         to = from;
         break;
     case Mouse::DragSideways:
@@ -955,8 +961,21 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
         const int sign = Pick(2) == 0 ? -1 : 1;
         const int distance = sideways ? 12 + Pick(60) : 4 * (1 + Pick(4));
         Log(Name(kind) + (sideways ? " sideways " : " up/down ") + std::to_string(sign * distance));
-        found = FindTarget(kind == Mouse::DynamicDrag, item, page, from);
+        found = FindTarget(kind == Mouse::DynamicDrag ? Target::Dynamic : Target::NoteOrRest, item, page, from);
         to = sideways ? POINT { from.x + sign * distance, from.y } : POINT { from.x, from.y + sign * distance };
+        break;
+    }
+    case Mouse::ItemDrag: {
+        // Alt changes what some drags do (an expression's end handle steps its hook or line style); a press that
+        // does not move is a click.
+        alt = Pick(3) == 0;
+        const int shape = Pick(3);
+        const int sign = Pick(2) == 0 ? -1 : 1;
+        const int distance = shape == 0 ? 0 : shape == 1 ? 12 + Pick(60) : 4 * (1 + Pick(4));
+        Log(Name(kind) + (alt ? " with Alt" : "") + (shape == 0 ? " click" : shape == 1 ? " sideways " : " up/down ") +
+            (shape == 0 ? "" : std::to_string(sign * distance)));
+        found = FindTarget(Target::OtherItem, item, page, from);
+        to = shape == 1 ? POINT { from.x + sign * distance, from.y } : POINT { from.x, from.y + sign * distance };
         break;
     }
     }
@@ -974,10 +993,16 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     if (ctrl) {
         ScriptedInput().KeyDown(VK_CONTROL);
     }
+    if (alt) {
+        ScriptedInput().KeyDown(VK_MENU);
+    }
     if (to.x == from.x && to.y == from.y) {
         ScriptedInput().Click(pane->m_hWnd, from.x, from.y);
     } else {
         ScriptedInput().Drag(pane->m_hWnd, from, to);
+    }
+    if (alt) {
+        ScriptedInput().KeyUp(VK_MENU);
     }
     if (ctrl) {
         ScriptedInput().KeyUp(VK_CONTROL);

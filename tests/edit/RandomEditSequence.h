@@ -38,7 +38,17 @@ public:
     static const std::vector<UINT>& DefaultCommands();
 
     // The kinds of mouse edit the windowed sequences make, in the order a seed draws from.
-    enum class Mouse { NoteClick, EraserClick, DragSideways, DragUpDown, CopyDrag, DynamicDrag, GroupsTool, DynamicsTool };
+    enum class Mouse {
+        NoteClick,
+        EraserClick,
+        DragSideways,
+        DragUpDown,
+        CopyDrag,
+        DynamicDrag,
+        GroupsTool,
+        DynamicsTool,
+        ItemDrag, // any other item of a track (beams, ties, slurs, tuplets, lyrics...), sideways or up/down, Alt at times
+    };
     static const std::vector<Mouse>& AllMouseEdits();
     // Those left out of the default mix, each with its fault.
     static const std::vector<Mouse>& FaultyMouseEdits();
@@ -76,9 +86,11 @@ private:
     void OpenInWindow();
     // One mouse edit of the kind on a page pane, checked as a command is.
     std::string RunMouse(Mouse kind);
-    // A note or rest (or a dynamic) of the score, with the place of one of its heads (its middle) on the pane of its
-    // page brought into view; false when the score has none or the place cannot be shown.
-    bool FindTarget(bool dynamic, CBarItem*& item, int& page, POINT& at);
+    // A note or rest (or a dynamic, or any other item of a track) of the score, with the place of one of its heads
+    // (its middle) on the pane of its page brought into view; false when the score has none or the place cannot be
+    // shown.
+    enum class Target { NoteOrRest, Dynamic, OtherItem };
+    bool FindTarget(Target which, CBarItem*& item, int& page, POINT& at);
     // The pane point of a track measure's position and staff line, scrolled into view; false when it is not shown.
     bool PointAt(int track, int bar, int pos, int line, int& page, POINT& at);
     bool ShowPoint(int bar, int page, POINT at);

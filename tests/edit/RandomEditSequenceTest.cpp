@@ -216,8 +216,9 @@ TEST_F(RandomEdits, PasteOverTupletsKeepsTheVoicesTimesWhole)
 // The same sequences on a score in a score window, with edits made with the mouse on its page panes among the
 // steps: notes entered and erased by clicks, notes dragged sideways, up and down and copied with Ctrl, dynamics
 // dragged, the groups tool dragged from a note (ottavas, pedals, brackets, the groups its cells make of what the
-// drag selects) and the dynamics tool clicked (a dynamic) or dragged (a hairpin). Seeds 1-7: each kind takes a step
-// in them.
+// drag selects), the dynamics tool clicked (a dynamic) or dragged (a hairpin), and the other items of the tracks
+// (beams, ties, slurs, tuplets, hairpins, lyrics) clicked or dragged, with Alt at times. Seeds 1-7: each kind takes
+// a step in them.
 class RandomMouseEdits : public scorewin::ScoreWindowTest {};
 
 TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExactly)

@@ -162,18 +162,29 @@ TEST_F(Expressions, TheExtensionLineShowsAndHidesAsItsEndIsDragged)
     Draw(e);
     EXPECT_EQ(Args("DrawDashedLine").size(), 1u);
 
-    // Alt on the end handle: a click steps the hook, a horizontal drag the line style.
+    // Alt on the end handle: the moves change nothing; each drop steps once, a click (or a drag that is not
+    // mainly horizontal) the hook, a horizontal drag the line style.
     CDragState alt;
     alt.alt = true;
-    e->DragMove(&alt);
+    alt.dx = 120;
+    const int16_t endOffset = e->GetEndXOffset();
+    for (int move = 0; move < 3; ++move)
+        e->DragMove(&alt);
+    EXPECT_EQ(e->GetHook(), 2);
+    EXPECT_EQ(e->GetEndXOffset(), endOffset);
+    e->EndDrag(&alt);
     EXPECT_EQ(e->GetHook(), 3);
-    e->DragMove(&alt);
+    e->EndDrag(&alt);
     EXPECT_EQ(e->GetHook(), 0);
-    alt.flags = 1;
-    e->DragMove(&alt);
+    alt.flags = kDragHorizontal;
+    for (int move = 0; move < 3; ++move)
+        e->DragMove(&alt);
+    EXPECT_EQ(e->GetLineStyle(), 1);
+    e->EndDrag(&alt);
     EXPECT_EQ(e->GetLineStyle(), 2);
-    e->DragMove(&alt);
+    e->EndDrag(&alt);
     EXPECT_EQ(e->GetLineStyle(), 0);
+    EXPECT_EQ(e->GetHook(), 0);
 }
 
 TEST_F(Expressions, ALineNeedsASpaceToSpareOrAnEndInALaterMeasure)

@@ -400,6 +400,47 @@ TEST_F(Lyrics, DrawingCentresMeasuresOnceAndDropsLostItems)
     EXPECT_TRUE(hel->IsRemoved());
 }
 
+// A line with the connector mark joins two words with "^", which is not drawn, and draws its extender lines higher
+// than the words' baseline; a line without it draws "^" as typed and its extenders on the baseline.
+TEST_F(Lyrics, AConnectorMarkHidesTheJoinersAndRaisesTheExtenders)
+{
+    Notes(1, { 100, 350, 600, 850 });
+    for (BYTE mark : { BYTE { 0 }, BYTE { 1 } }) {
+        SCOPED_TRACE(static_cast<int>(mark));
+        LyricLineSpec spec = VerseLine("to^and fro_ go");
+        spec.firstBar = 1;
+        const int line = AddLine(spec);
+        StoreU8(Score().GetLyricLine(line)->Rec() + LyricLineRecord::kConnector, mark);
+        auto task = Apply(line);
+        LayOut();
+        std::vector<CLyric*> lyrics;
+        for (CBarItem* item : TrkBar(1)->LiveItems()) {
+            if (item->IsLyric() && static_cast<CLyric*>(item)->GetLineIndex() == line) {
+                lyrics.push_back(static_cast<CLyric*>(item));
+            }
+        }
+        ASSERT_GE(lyrics.size(), 2u);
+        TrkBar(1)->SetContext();
+        m_recorder.Clear();
+        for (CLyric* lyric : lyrics) {
+            lyric->PrepareDraw();
+            lyric->DrawShape();
+        }
+        const auto texts = m_recorder.CallsOf("DrawTextLeft");
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[0].text, mark != 0 ? "toand" : "to^and");
+        EXPECT_EQ(texts[1].text, "fro");
+        const auto lines = m_recorder.CallsOf("DrawThickLine");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].args[1], lines[0].args[3]);
+        if (mark != 0) {
+            EXPECT_LT(lines[0].args[1], texts[1].args[1]) << "raised above the baseline";
+        } else {
+            EXPECT_EQ(lines[0].args[1], texts[1].args[1]) << "on the baseline";
+        }
+    }
+}
+
 // An extender from the last measure of a system runs to its right edge and on at the next system's start up to
 // its first note; under a bold-only font it is thicker.
 TEST_F(Lyrics, ExtenderRunsOnOverTheSystemBreak)

@@ -167,6 +167,66 @@ TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnTh
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+constexpr int kNoteEditEraserButton = 901;
+
+TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTimeAsRedrawPageShowsIt)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        std::vector<Control> panes;
+        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                     "the first score's page"));
+        const Control pane = panes.front();
+        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(pane);
+        ASSERT_TRUE(staff);
+        int left = 0;
+        int right = 0;
+        ASSERT_TRUE(staff->MeasureBeforeLast(&left, &right));
+        const int space = staff->Space();
+        const int bottom = staff->lineRows.back();
+        ASSERT_TRUE(person.EnterNotesOnMiddleLine(pane, 3));
+        // The notes' stems reach down past the bottom line, on their heads' left.
+        const Picture entered = person.LookSettled(pane.rect);
+        std::vector<int> stems;
+        for (int x = left + 2, run = 0; x < right - 2; ++x) {
+            const bool dark = DarkAt(entered, pane.rect, x, bottom + space);
+            run = dark ? run + 1 : 0;
+            if (run == 1) {
+                stems.push_back(x);
+            }
+        }
+        ASSERT_EQ(stems.size(), 3u) << "three notes on the middle line, their stems down";
+        ASSERT_TRUE(person.ClickToolButton(kNoteEditEraserButton)) << "the main tool bar's eraser";
+        screen.Click(stems[1] + space / 2, staff->lineRows[2]);
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane.rect) != entered; }, kReaction,
+                                     "the erased note gone from the page"));
+        const Picture erased = person.LookSettled(pane.rect);
+        ASSERT_TRUE(person.ChooseMenu({ "Score", "Redraw Page" }));
+        const Picture redrawn = person.LookSettled(pane.rect);
+        const bool same = AlikeButForTheCursor(erased, redrawn);
+        EXPECT_TRUE(same) << "the page after the eraser differs from the page Redraw Page draws";
+        if (!same) {
+            EXPECT_TRUE(driver::ScenarioDriver::SavePng(erased, (PictureFolder() / "scenario-erased.png").string()));
+            EXPECT_TRUE(driver::ScenarioDriver::SavePng(redrawn, (PictureFolder() / "scenario-redrawn.png").string()));
+        }
+        // The third note took the second's time: it moved left, to where that time stands (the voice is placed
+        // by its times again, the first note by its beat rather than by the click that entered it).
+        std::vector<int> after;
+        for (int x = left + 2, run = 0; x < right - 2; ++x) {
+            const bool dark = DarkAt(redrawn, pane.rect, x, bottom + space);
+            run = dark ? run + 1 : 0;
+            if (run == 1) {
+                after.push_back(x);
+            }
+        }
+        ASSERT_EQ(after.size(), 2u);
+        EXPECT_LE(after[0], stems[0]);
+        EXPECT_LT(after[1], stems[2] - space);
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
 TEST(NoteEditScenario, UndoOfAnEnteredNote_GivesBackThePagePixelsAndTheSavedBytes)
 {
     fs::path beforeEdit;

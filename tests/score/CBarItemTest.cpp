@@ -12,6 +12,7 @@
 #include "items/CMultiRest.h"
 #include "items/CTieType.h"
 #include "items/TextRecord.h"
+#include "score/BarRecord.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
 #include "score/CClickLocation.h"
@@ -140,6 +141,31 @@ TEST_F(BarItemInScore, ATrackMeasureSetsTheWholeContextThroughItsScore)
     EXPECT_FALSE(trkBar->IsFirstInLine());
     EXPECT_TRUE(trkBar->IsLastBar());
     EXPECT_TRUE(Score().GetTrackBar(0, 2)->IsFirstInLine());
+}
+
+TEST_F(BarItemInScore, ATrackMeasureAnswersForItsMeasuresMeterLengthAndTimes)
+{
+    // Measure 0 a pickup of one beat in 3/4, measure 1 in 3/4, later ones as built.
+    CBar* pickup = Score().GetBar(0);
+    pickup->SetMeter(3, 4);
+    pickup->SetFlagsB(static_cast<BYTE>(pickup->GetFlagsB() | BarRecord::kPartial));
+    pickup->SetPlayedLength(480);
+    Score().GetBar(1)->SetMeter(3, 4);
+    CTrkBar* first = Score().GetTrackBar(1, 0);
+    CTrkBar* second = Score().GetTrackBar(1, 1);
+    EXPECT_EQ(first->GetBarLength(), 1440);
+    EXPECT_EQ(first->GetPickupGap(), 960);
+    EXPECT_EQ(second->GetPickupGap(), 0);
+    EXPECT_EQ(first->GetStartTime(), 0);
+    EXPECT_EQ(second->GetStartTime(), Score().GetBarStartTime(1));
+    EXPECT_EQ(Score().GetTrackBar(0, 3)->GetStartTime(), Score().GetBarStartTime(3));
+    for (int16_t time : { 0, 480, 1439 })
+        EXPECT_EQ(second->TimeToPos(time), Score().GetBar(1)->TimeToPos(time)) << time;
+    BYTE meter[CTrkBar::kMeterCopySize] {};
+    EXPECT_EQ(second->GetMeter(meter), Score().GetBar(1));
+    EXPECT_EQ(std::vector<BYTE>(meter, meter + CTrkBar::kMeterCopySize),
+              std::vector<BYTE>(Score().GetBar(1)->Meter(), Score().GetBar(1)->Meter() + CTrkBar::kMeterCopySize));
+    EXPECT_EQ(meter[MeterRecord::kNumerator], 3);
 }
 
 TEST_F(BarItemInScore, HitsNeedASelectableStaffOrASelectedItemAndShownHiddenItems)

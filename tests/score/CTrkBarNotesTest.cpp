@@ -276,6 +276,30 @@ TEST_F(TrkBarNotes, KeyChangeRespellsOrMovesTheNotesUpToTheNextChange)
     }
 }
 
+TEST_F(TrkBarNotes, AKeyChangeThatMovesTheNotesTurnsTheirStemsAndARespellingKeepsThem)
+{
+    // C5 above the middle line, its stem down. Moved down to D major it lands below the middle line and its stem
+    // turns up, as Transpose turns it; re-spelt into G major it keeps its line and its stem.
+    const struct {
+        const char* name;
+        int key;
+        int direction;
+        bool stemUp;
+    } cases[] = {
+        { "moved down to D major", kD, -1, true },
+        { "re-spelt into G major", kG, 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        AddNotes(0, 0, { { .line = 1, .key = 72 } });
+        ASSERT_FALSE(Notes(0, 0)[0]->IsStemUp());
+        Bar(0, 0)->SetContext();
+        ASSERT_NE(Bar(0, 0)->SetKeySignature(c.key, c.direction, true, 2, true), nullptr);
+        EXPECT_EQ(Notes(0, 0)[0]->IsStemUp(), c.stemUp) << "line " << Notes(0, 0)[0]->GetHeadLine(0);
+    }
+}
+
 TEST_F(TrkBarNotes, KeyChangeReplacesOneAtTheMeasureStartAndShowsTransposedKeys)
 {
     AddNotes(0, 1, { { .line = -3, .key = 65 } });

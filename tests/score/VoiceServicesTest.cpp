@@ -284,35 +284,52 @@ TEST_F(VoiceServices, AutoStemVoicesPointsTheUpperVoiceUpAndTheLowerDown)
     EXPECT_TRUE(static_cast<CRawNote*>(OfType(0, 0, kNoteItem)[0])->IsStemUp());
 }
 
-TEST_F(VoiceServices, SyncedSpannersTakeTheSideOfTheStemTheyStartFrom)
+TEST_F(VoiceServices, SyncedSpannersOfFixedLineNotesGoAwayFromTheStemsOthersStay)
 {
-    // One voice, stems up, a slur from the first note to the last lying below the heads.
-    CBar* bar = Score().GetBar(0);
-    auto pos = [&](int16_t time) { return static_cast<uint16_t>(bar->TimeToPos(time)); };
-    Add(0, 0,
-        { Note({ .time = 0,
-                 .pos = pos(0),
-                 .value = 2,
-                 .stemUp = true,
-                 .link = NoteRecord::kSlurStarts,
-                 .heads = { { .line = -2, .key = 67 } } }),
-          Note({ .time = 960,
-                 .pos = pos(960),
-                 .value = 2,
-                 .stemUp = true,
-                 .link = NoteRecord::kSlurEnds,
-                 .heads = { { .line = -2, .key = 67 } } }),
-          fixture::Span(
-              { .type = kSlurItem, .time = 0, .pos = pos(0), .startLine = -6, .endLine = -6, .endPos = pos(960) }) });
-    auto slur = [&] { return static_cast<CSlur*>(OfType(0, 0, kSlurItem).at(0)); };
-    Bar(0, 0)->SetContext();
-    ASSERT_FALSE(slur()->LiesAbove());
-    Bar(0, 0)->SyncSpannerSides();
-    EXPECT_TRUE(slur()->LiesAbove()) << "stems up: the slur goes above";
-    for (CBarItem* rec : OfType(0, 0, kNoteItem))
-        static_cast<CRawNote*>(rec)->SetStemDirection(2, TRUE);
-    Bar(0, 0)->SyncSpannerSides();
-    EXPECT_FALSE(slur()->LiesAbove()) << "stems down: the slur goes below";
+    // One voice, a slur from the first note to the last on the wrong side of the stems: above stems up, below
+    // stems down. Notes on the fixed line have their stems set by the line, so their slur turns away from the
+    // stems; a slur of ordinary notes keeps the side a person gave it.
+    struct Case {
+        const char* name;
+        bool fixedLine;
+        bool stemUp;
+        bool wantAbove;
+    };
+    const Case cases[] = {
+        { "fixed line, stems up: under the heads", true, true, false },
+        { "fixed line, stems down: over the heads", true, false, true },
+        { "ordinary notes, stems up: stays over", false, true, true },
+        { "ordinary notes, stems down: stays under", false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CBar* bar = Score().GetBar(0);
+        auto pos = [&](int16_t time) { return static_cast<uint16_t>(bar->TimeToPos(time)); };
+        auto note = [&](int16_t time, BYTE link) {
+            return Note({ .time = time,
+                          .pos = pos(time),
+                          .value = 2,
+                          .stemUp = c.stemUp,
+                          .fixedLine = c.fixedLine,
+                          .link = link,
+                          .heads = { { .line = -2, .key = 67 } } });
+        };
+        const int16_t line = c.stemUp ? 6 : -6; // on the stems' side
+        Add(0, 0,
+            { note(0, NoteRecord::kSlurStarts), note(960, NoteRecord::kSlurEnds),
+              fixture::Span({ .type = kSlurItem,
+                              .time = 0,
+                              .pos = pos(0),
+                              .startLine = line,
+                              .endLine = line,
+                              .endPos = pos(960) }) });
+        auto slur = [&] { return static_cast<CSlur*>(OfType(0, 0, kSlurItem).at(0)); };
+        Bar(0, 0)->SetContext();
+        ASSERT_EQ(slur()->LiesAbove(), c.stemUp);
+        Bar(0, 0)->SyncSpannerSides();
+        EXPECT_EQ(slur()->LiesAbove(), c.wantAbove);
+    }
 }
 
 TEST_F(VoiceServices, AutoStemVoicesTurnsTiesSlursAndTupletsToTheStemSide)
