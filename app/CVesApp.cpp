@@ -453,7 +453,7 @@ CVesDoc* CVesApp::OpenWithoutWindow(const char* path)
     POSITION position = GetFirstDocTemplatePosition();
     CDocTemplate* docTemplate = GetNextDocTemplate(position);
     CDocument* made = docTemplate != nullptr ? docTemplate->CreateNewDocument() : nullptr;
-    auto* doc = dynamic_cast<CVesDoc*>(made);
+    auto* doc = CVesDoc::From(made);
     if (doc == nullptr) {
         delete made;
         return nullptr;
@@ -514,7 +514,7 @@ BOOL CVesApp::CreatePrinterDC(CDC& dc)
     CVesDoc* doc = GetActiveDoc();
     // A score printed without a window is the active one without a window to find it by.
     if (doc == nullptr && m_commandLinePrint)
-        doc = dynamic_cast<CVesDoc*>(m_activeDoc);
+        doc = CVesDoc::From(m_activeDoc);
     // An imported score has no path of its own: from the command line its PDF goes beside the file printed.
     std::string source = doc ? static_cast<const char*>(doc->GetPathName()) : "";
     if (source.empty() && m_commandLinePrint) {
@@ -987,7 +987,7 @@ void CVesApp::OnUpdateFileCommands(CCmdUI* ui)
 void CVesApp::RelayoutOpenScores()
 {
     for (const OpenDocument& open : m_documents)
-        if (auto* doc = dynamic_cast<CVesDoc*>(open.doc)) {
+        if (auto* doc = CVesDoc::From(open.doc)) {
             doc->LayoutAllPages(FALSE);
             doc->RedrawPanes();
         }

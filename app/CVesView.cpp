@@ -79,7 +79,7 @@ void CVesView::OnDestroy()
 
 void CVesView::OnInitialUpdate()
 {
-    m_doc = dynamic_cast<CVesDoc*>(GetDocument());
+    m_doc = CVesDoc::From(GetDocument());
     m_frame = dynamic_cast<CVesWnd*>(GetParentFrame());
     if (m_doc == nullptr) {
         CScrollView32::OnInitialUpdate();

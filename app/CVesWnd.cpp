@@ -22,7 +22,7 @@ void CVesWnd::OnUpdateFrameTitle(BOOL addToTitle)
     if (!(GetStyle() & FWS_ADDTOTITLE))
         return;
     CDocument* doc = GetActiveDocument();
-    auto* score = dynamic_cast<CVesDoc*>(doc);
+    auto* score = CVesDoc::From(doc);
     if (!addToTitle || doc == nullptr) {
         SetWindowText("");
         return;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/CVesApp.h"
-#include "app/FloorLinks.h"
 #include "foundation/ProgramResources.h"
 #include "platform/app/PlatformInfo.h"
 #include "platform/kernel/RunPhase.h"
@@ -14,7 +13,6 @@
 
 int RunProgram(int argc, char** argv)
 {
-    ConnectFloors();
     KeepFreedHeapMemory();
     // A print start makes no window: it needs no display.
     const bool printOnly = CVesApp::IsPrintStart(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));

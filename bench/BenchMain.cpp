@@ -1,6 +1,6 @@
 // The benchmark program's entry: the benchmarks asked for, then the clean-ups they registered, newest first.
 #include "bench/BenchMain.h"
-#include "app/FloorLinks.h"
+#include "document/FloorLinks.h"
 
 #include <benchmark/benchmark.h>
 

@@ -29,8 +29,6 @@ constexpr UINT kMidiExtension = 3403;
 constexpr UINT kVesDocImportNotReadableMessage = 10034;
 constexpr UINT kVesDocImportOutOfMemoryMessage = 28069;
 constexpr UINT kCutShortMessage = 10035;
-bool g_commandLineImport = false;
-bool g_lastImportCutShort = false;
 
 std::string Lower(std::string text)
 {
@@ -53,16 +51,6 @@ bool CVesDoc::IsMidiFileName(const char* path)
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
-void CVesDoc::SetCommandLineImport(bool on)
-{
-    g_commandLineImport = on;
-}
-
-bool CVesDoc::WasLastImportCutShort()
-{
-    return g_lastImportCutShort;
-}
-
 void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
 {
     if (!m_imported) {
@@ -79,14 +67,14 @@ void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
 BOOL CVesDoc::ImportMidi(const char* path)
 {
     RunPhase reading("import");
-    g_lastImportCutShort = false;
+    s_lastImportCutShort = false;
     auto refuse = [path](WORD code) {
         if (code == kErrCancelled) {
             return FALSE;
         }
         const UINT message =
             code == kErrOutOfMemory ? kVesDocImportOutOfMemoryMessage : kVesDocImportNotReadableMessage;
-        if (g_commandLineImport) {
+        if (s_commandLineImport) {
             std::fprintf(stderr, "Brevano: %s: %s\n", path, LoadCachedString(message));
         } else {
             ShowMessageRes(kMessageStop, message);
@@ -106,7 +94,7 @@ BOOL CVesDoc::ImportMidi(const char* path)
         return refuse(code);
     }
     state.fileStem = std::filesystem::path(path).stem().string();
-    if (!g_commandLineImport) {
+    if (!s_commandLineImport) {
         CImportFileDlg dialog(state, std::filesystem::path(path).filename().string());
         if (!dialog.Run()) {
             return FALSE;
@@ -116,7 +104,7 @@ BOOL CVesDoc::ImportMidi(const char* path)
     // The conversion steps the progress window; a Cancel held down in it opens nothing. A print from the command
     // line shows no window.
     std::unique_ptr<CProgressDlg> progress;
-    if (!g_commandLineImport) {
+    if (!s_commandLineImport) {
         progress.reset(new (std::nothrow) CProgressDlg);
         if (progress != nullptr && !progress->Open(CProgressDlg::kConvertingMidiFile)) {
             progress.reset();
@@ -139,17 +127,17 @@ BOOL CVesDoc::ImportMidi(const char* path)
     SetModified(false);
     // The saved bytes are what an edit is compared with. A run started only to print has no window and makes no
     // edit; the copy cost a large share of printing a long file.
-    if (!g_commandLineImport || AfxGetMainWnd() != nullptr) {
+    if (!s_commandLineImport || AfxGetMainWnd() != nullptr) {
         RememberSavedContent();
     }
     if (const int shortTrack = file.FindShortTrack(); shortTrack >= 0) {
         // A file cut short (a copy broken off, a download stopped) gives what it holds; the person learns that it
         // is not the whole piece.
-        g_lastImportCutShort = true;
+        s_lastImportCutShort = true;
         char text[1024];
         std::snprintf(text, sizeof text, LoadCachedString(kCutShortMessage),
                       std::filesystem::path(path).filename().string().c_str(), shortTrack + 1, file.GetImageSize());
-        if (g_commandLineImport) {
+        if (s_commandLineImport) {
             std::fprintf(stderr, "Brevano: %s\n", text);
         } else {
             ShowMessage(kMessageExclamation, text);

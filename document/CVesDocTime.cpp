@@ -10,12 +10,6 @@
 
 namespace {
 
-CVesDoc::PaneInvalidator& PaneInvalidatorSlot()
-{
-    static CVesDoc::PaneInvalidator invalidator;
-    return invalidator;
-}
-
 // A measure of no length would stop every count: one tick stands in for it.
 int32_t LengthOf(const CBar* bar)
 {
@@ -112,16 +106,4 @@ void CVesDoc::SelectInView(CView* view)
         m_selection->FlushRedraw();
     }
     InvalidateGraphicPanes(view);
-}
-
-void CVesDoc::InvalidateGraphicPanes(CView* except)
-{
-    if (PaneInvalidatorSlot()) {
-        PaneInvalidatorSlot()(except);
-    }
-}
-
-void CVesDoc::SetPaneInvalidator(PaneInvalidator invalidator)
-{
-    PaneInvalidatorSlot() = std::move(invalidator);
 }

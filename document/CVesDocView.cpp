@@ -17,7 +17,12 @@
 #include "score/CVesDoc.h"
 #include "score/ScorePages.h"
 
-IMPLEMENT_DYNCREATE(CVesDoc, CDocument)
+// The runtime class and CreateObject are defined with the model (score/CVesDoc.cpp), where the floors below can
+// name them; this, the class's first virtual function, keeps its virtual table here beside the code it points at.
+const CRuntimeClass* CVesDoc::GetRuntimeClass() const
+{
+    return RUNTIME_CLASS(CVesDoc);
+}
 
 namespace {
 

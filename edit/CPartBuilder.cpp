@@ -158,7 +158,7 @@ bool CPartBuilder::CopyDocument()
     CMemFile file;
     m_source->WriteNative(file);
     file.SeekToBegin();
-    m_part = std::make_unique<CVesDoc>();
+    m_part = CVesDoc::Make();
     m_part->SetReadingCopy(true);
     m_part->ReadNative(file);
     m_score = m_part->GetScore();

@@ -15,13 +15,23 @@ QuantizeSettings& GetQuantizeSettings()
     return settings;
 }
 
+void CQuantizeTask::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
+{
+    CCruise::Begin(doc, commandId, parameter);
+    m_settings = GetQuantizeSettings();
+}
+
 BOOL CQuantizeTask::DoDialog()
 {
     if (!RegisterNoteDialogs()) {
         return FALSE;
     }
     CQuantizeDlg dialog;
-    return dialog.DoModal() == IDOK ? TRUE : FALSE;
+    if (dialog.DoModal() != IDOK) {
+        return FALSE;
+    }
+    m_settings = GetQuantizeSettings();
+    return TRUE;
 }
 
 int16_t CQuantizeTask::Grid(const QuantizeSettings& s)
@@ -58,7 +68,7 @@ int32_t CQuantizeTask::QuantizeTime(int32_t t, int32_t grid, const QuantizeSetti
 
 void CQuantizeTask::Execute()
 {
-    m_grid = Grid(GetQuantizeSettings());
+    m_grid = Grid(m_settings);
     Run();
 }
 
@@ -68,7 +78,7 @@ void CQuantizeTask::ProcessItem()
     if (item == nullptr || !item->IsNote()) {
         return;
     }
-    const QuantizeSettings& s = GetQuantizeSettings();
+    const QuantizeSettings& s = m_settings;
     auto* note = static_cast<CRawNote*>(item);
     const int32_t time = note->GetTime();
     for (int i = 0; i < note->GetHeadCount(); ++i) {

@@ -24,6 +24,9 @@ class CQuantizeTask : public CCruise {
 public:
     static constexpr uint32_t kCommand = Cmd::kQuantize;
 
+    // Takes the kept choices as they stand: the run works with its own copy, whatever changes them meanwhile.
+    void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
+    // The dialog shows and keeps the choices; OK gives the ones chosen to this task.
     BOOL DoDialog() override;
     void Execute() override;
     void ProcessItem() override;
@@ -34,5 +37,6 @@ public:
     static int32_t QuantizeTime(int32_t t, int32_t grid, const QuantizeSettings& settings);
 
 private:
+    QuantizeSettings m_settings;
     int16_t m_grid { 120 };
 };

@@ -15,6 +15,12 @@ TransposeSettings& GetTransposeSettings()
     return settings;
 }
 
+void CTransposeTask::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
+{
+    CCruise::Begin(doc, commandId, parameter);
+    m_settings = GetTransposeSettings();
+}
+
 BOOL CTransposeTask::DoDialog()
 {
     if (!RegisterNoteDialogs()) {
@@ -25,6 +31,7 @@ BOOL CTransposeTask::DoDialog()
         return FALSE;
     }
     GetTransposeSettings() = dialog.GetSettings();
+    m_settings = dialog.GetSettings();
     return TRUE;
 }
 
@@ -46,7 +53,7 @@ void CTransposeTask::ProcessItem()
     if (track == nullptr || !track->IsNormalStaff()) {
         return;
     }
-    const TransposeSettings& s = GetTransposeSettings();
+    const TransposeSettings& s = m_settings;
     const std::vector<BYTE> before = RecordBytes(item);
     item->Transpose(Amount(s), s.diatonic != 0 ? 1 : 0);
     item->Invalidate();

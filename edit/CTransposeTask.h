@@ -22,6 +22,9 @@ public:
     static constexpr int kDiatonicCount = 8;
     static constexpr int kChromaticCount = 19;
 
+    // Takes the kept choices as they stand: the run works with its own copy, whatever changes them meanwhile.
+    void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
+    // The dialog shows the kept choices; OK keeps the ones chosen and gives them to this task.
     BOOL DoDialog() override;
     // The walk; one that moved no pitch and found the accidentals as stored is no Undo step.
     void Execute() override;
@@ -32,5 +35,6 @@ public:
     static int16_t Amount(const TransposeSettings& settings);
 
 private:
+    TransposeSettings m_settings;
     bool m_visited { false };
 };

@@ -83,7 +83,7 @@ public:
     void RecalcPageRects() override;
     // The paper follows the printer: its page size (`CPrinterSetup::GetPaperMetrics`) with margins of 720 twips,
     // both brought back from the page scale as `ApplyPageScale` does; with pages, every page takes it at once.
-    void InitPageGeometry(BOOL pages);
+    void InitPageGeometry(BOOL pages) override;
     // Distances (twips) and the two page settings new pages take.
     int16_t GetStaffDistance() const override;
     int16_t GetSystemDistance() const override;
@@ -94,13 +94,13 @@ public:
     // Reads a document file. Raises CFileException (end of file) for a file shorter than one chunk head, and
     // CUserException with error 101 (not a document file, a damaged one) or 103 (written by a newer version);
     // memory running out raises CMemoryException. On any failure the document is left as it was. Answers 0.
-    WORD ReadNative(CFile& file);
+    WORD ReadNative(CFile& file) override;
     // A document read as the copy of an open one (an extracted part) keeps the ports its voices had there: reading
     // neither remaps them nor tells the user about ports this machine lacks, as opening that file did already.
     void SetReadingCopy(bool on) { m_readingCopy = on; }
     // Writes the document file; answers the error code (0). The zoom goes to 100 % while writing and comes back
     // on every path.
-    WORD WriteNative(CFile& file);
+    WORD WriteNative(CFile& file) override;
     // What the file would keep of the score and the document's records, as they stand (no zoom change, no tables
     // prepared, nothing of the window): two answers are equal when nothing was edited between them. False, with
     // `bytes` empty, when memory ran out.
@@ -131,7 +131,7 @@ public:
     /// Layout, cursor and editing services (document/CVesDocLayout.cpp)
     // Lays out the systems of every page again; with panes also the view's page panes.
     void LayoutAllPages(BOOL panes) override;
-    void LayoutPage(int page);
+    void LayoutPage(int page) override;
     // Builds and places the view's page panes; FALSE when one cannot be made. TRUE without a view.
     BOOL UpdatePagePanes() override;
     // Every repaint of the document goes through AddPageRect to the view installed as its repaint target; without
@@ -162,7 +162,7 @@ public:
     // Remembers the document's bytes as the ones on the disk (after an open, a save or a new score's start).
     void RememberSavedContent();
     // Sets the modified mark by whether the bytes now differ from those remembered; marked when none are.
-    void MarkModifiedByContent();
+    void MarkModifiedByContent() override;
     // The part files of File > Extract Parts: the file title their names begin with and the folder they go to,
     // as last chosen (the title starts as the document's title).
     std::string& PartFileTitle() { return m_partFileTitle; }
@@ -170,7 +170,7 @@ public:
     // Multi-measure rest runs: shortest and longest run of measures gathered into one rest.
     int16_t GetMinRestRun() const { return m_minRestRun; }
     int16_t GetMaxRestRun() const { return m_maxRestRun; }
-    void SetRestRuns(int16_t minimum, int16_t maximum);
+    void SetRestRuns(int16_t minimum, int16_t maximum) override;
     int16_t GetVerseCount() const { return m_verseCount; }
     void SetVerseCount(int16_t count) { m_verseCount = count; }
     // The view shows hidden items.
@@ -189,10 +189,10 @@ public:
     // modified mark is given back as it was at the task's start (false then).
     bool AddUndoTask(std::unique_ptr<CScoreTask> task) override;
     // The task Undo would undo, or null.
-    CScoreTask* GetUndoTask() const;
+    CScoreTask* GetUndoTask() const override;
     // The task Redo would redo, or null.
     CScoreTask* GetRedoTask() const;
-    void UndoTask();
+    void UndoTask() override;
     void RedoTask();
     void ClearUndoList();
     CTaskHistory& GetHistory() { return m_history; }
@@ -208,11 +208,11 @@ public:
     BOOL SwapTracks(int first, int second);
     // Moves a track to another place, the tracks between moving up or down by one, as one undoable step; refused
     // as SwapTracks is while a cross-staff item touches any track that moves.
-    BOOL MoveTrack(int from, int to);
+    BOOL MoveTrack(int from, int to) override;
     // Ties again the pasted notes of a region (tracks and measures of the range) that came tied, after Merge. No
     // step of the history of its own: the calling task saved the region and stays the current task. Raises the
     // out-of-memory error when the tie task cannot be made.
-    void AddTiesForPaste(const CSelect::Range& range);
+    void AddTiesForPaste(const CSelect::Range& range) override;
 
     /// The score window, its view and page panes (document/CVesDocView.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.
@@ -233,44 +233,44 @@ public:
     bool IsHorizontalPages() const { return m_arrangement == 1; }
     bool IsVerticalPages() const { return m_arrangement > 1; }
     // The page's size on screen at the zoom.
-    SIZE GetScreenPageSize() const;
+    SIZE GetScreenPageSize() const override;
     // (page width + 6) x pages across + 6 by (page height + 6) x pages down + 6.
-    void GetDesktopSize(SIZE& size) const;
+    void GetDesktopSize(SIZE& size) const override;
     // The pane showing the page when it is on screen, else null (also without a view).
-    CPagePane* GetPagePane(int page) const;
+    CPagePane* GetPagePane(int page) const override;
     CPagePane* GetCurrentPane() const { return m_currentPane; }
     // The same panes as windows, for the editing floor's drawing and coordinates.
-    CWnd* GetPagePaneWindow(int page) const;
-    CWnd* GetCurrentPaneWindow() const;
+    CWnd* GetPagePaneWindow(int page) const override;
+    CWnd* GetCurrentPaneWindow() const override;
     // The view's ruler marks shown or hidden; nothing without a view.
-    void SetViewRulerMarks(BOOL show);
+    void SetViewRulerMarks(BOOL show) override;
     // Scrolls the view so a screen point outside its window comes into it; TRUE when it scrolled (FALSE without a
     // view).
-    BOOL AutoScrollViewTo(POINT screen);
+    BOOL AutoScrollViewTo(POINT screen) override;
     // Pane 0 in single-page mode, else the pane of the cursor page, which takes the cursor page as its page.
-    void SetCurrentPane();
+    void SetCurrentPane() override;
     // Makes the page the cursor page (ignored out of range), refreshes the status bar and scrolls the view there.
-    void GoToPage(int page);
+    void GoToPage(int page) override;
     // Moves the cursor to the measure and brings it into view; TRUE when that repainted (scrolled or turned the
     // page): with invalidate the whole view window, else the panes.
     BOOL ScrollToBar(int bar, BOOL invalidate) override;
     // The view percentage, held to 10..800; 0 fits the page in the window. Pages and systems are laid out again,
     // and with relayoutView the view too, the cursor's measure brought into view.
-    void SetZoom(int16_t percent, BOOL relayoutView);
+    void SetZoom(int16_t percent, BOOL relayoutView) override;
     // Page geometry from the paper into every page, each laid out; with relayout the view's tiles again, with
     // both flags the view invalidated; the scroll sizes follow.
-    void UpdatePageRects(BOOL relayout, BOOL invalidate);
+    void UpdatePageRects(BOOL relayout, BOOL invalidate) override;
     void UpdateScrollSizes() override;
-    void HideCursor();
+    void HideCursor() override;
     // Repaints the panes that are showing.
     void RedrawVisiblePanes();
-    void SetCursorStaff(int staff);
+    void SetCursorStaff(int staff) override;
     // Negative: every voice.
-    void SetCurrentVoice(int voice);
+    void SetCurrentVoice(int voice) override;
     // Page 0, system 0, measure 0, first staff.
-    void ResetCursor();
+    void ResetCursor() override;
     // Idle work: the current pane's tick (caret blink), then the status bar.
-    void OnIdle();
+    void OnIdle() override;
     // A key typed in the score view; TRUE when it did something: Space plays (Ctrl+Space from the beginning),
     // Enter stops, keypad Enter records, Backspace clears the selection, the arrows (28-31) nudge it; any other
     // key goes to the tool keys.
@@ -344,7 +344,7 @@ public:
     int16_t GetPrintZoom() const { return m_printZoom; }
     void SetPrintZoom(int16_t zoom) { m_printZoom = zoom; }
     // Sheets a page needs on the printer paper across and down (at least 1 each).
-    void GetPrintTiles(int& across, int& down) const;
+    void GetPrintTiles(int& across, int& down) const override;
     // The score window's place as the file kept it (empty when it kept none) and whether it was maximized.
     const RECT& GetWindowRect() const { return m_windowRect; }
     void SetWindowRect(const RECT& rect) { m_windowRect = rect; }
@@ -360,25 +360,25 @@ public:
     // relayout would not put them: printing lays the score out first, so the page never shows a stale layout.
     bool IsLayoutStale() const { return m_layoutStale; }
     // Lays a stale score out as Score > Recalc Layout does, from its first system, as one Undo step.
-    void RefreshLayoutForPrinting();
+    void RefreshLayoutForPrinting() override;
 
     /// Score time for the performance views (document/CVesDocTime.cpp); 480 ticks a quarter
     // The insertion cursor's score time: the lengths of the measures before its measure plus its time there.
-    int32_t GetCursorTime() const;
+    int32_t GetCursorTime() const override;
     // Moves the insertion cursor to the measure holding the time (past the end: the last measure), to the time
     // within it (held to the measure) and the position there.
-    void SetCursorTime(int32_t time);
+    void SetCursorTime(int32_t time) override;
     // Measure and beat counted from 1 and the tick within the beat; past the last measure its length and meter
     // go on. A negative time counts from the first measure backwards.
-    void TimeToBarBeatTick(int32_t time, int& bar, int& beat, int& tick) const;
+    void TimeToBarBeatTick(int32_t time, int& bar, int& beat, int& tick) const override;
     // The time of a measure, beat (both from 1) and tick, the last meter going on past the end; negative before
     // the score.
-    int32_t BarBeatTickToTime(int bar, int beat, int tick) const;
+    int32_t BarBeatTickToTime(int bar, int beat, int tick) const override;
     // The sum of the measure lengths.
-    int32_t GetScoreLength() const;
+    int32_t GetScoreLength() const override;
     // A view other than the score view took the selection: unless it is the active view the selection's collected
     // redraws are painted, then the piano-roll panes other than that view are repainted.
-    void SelectInView(CView* view);
+    void SelectInView(CView* view) override;
     // What repaints the piano-roll panes but one (installed by the piano-roll window; nothing without it).
     using PaneInvalidator = std::function<void(CView* except)>;
     static void SetPaneInvalidator(PaneInvalidator invalidator);
@@ -402,9 +402,19 @@ public:
     static void NotifyToolWindow(int kind, int hint);
     // Makes this the program's active score again: the status bar, the tool windows and the drawing state take it
     // up. Nothing without the program's application object.
-    void MakeActiveScore();
-    // Adds the views' tool windows (piano roll, track list, chord palette) to the shell's parts at start-up.
+    void MakeActiveScore() override;
+    // Adds the views' tool windows (piano roll, track list, chord palette) to the shell's parts at start-up,
+    // through what ConnectFloors installed: the views stand above the shell that asks. Nothing before that.
     static void AddToolWindowParts(CShellParts& parts);
+    using ToolWindowPartsMaker = void (*)(CShellParts& parts);
+    static void SetToolWindowPartsMaker(ToolWindowPartsMaker maker);
+    // A new empty document, as the constructor makes it. The floors below the document's code make one through
+    // this (and the runtime class's CreateObject), as ConnectFloors installed it; null before that.
+    static std::unique_ptr<CVesDoc> Make();
+    using Maker = CVesDoc* (*)();
+    static void SetMaker(Maker maker);
+    // The document behind a framework document, or null when it is none (or null).
+    static CVesDoc* From(CDocument* doc);
 
 protected:
     const CCommandMap* GetCommandMap() const override;
@@ -427,6 +437,10 @@ private:
     void KeepWindowPlacement();
     void TakeWindowPlacement();
     void ReportReadError(WORD code) const;
+
+    // Set around an import from the command line, and by an import that read a track past the file's end.
+    static bool s_commandLineImport;
+    static bool s_lastImportCutShort;
 
     BYTE m_header[DocHeaderRecord::kSize] {};
     std::unique_ptr<CScore> m_score;

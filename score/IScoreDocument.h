@@ -1,8 +1,10 @@
 #pragma once
-// What the model asks of the document it belongs to: repainting, laying pages out again, the page geometry it
-// stores in new pages, saving what a task is about to change, the undo history, the cursor's place and the
-// document's commands. The document (score/CVesDoc.h) implements it with code that stands on the top floor; the
-// model reaches that code only through these entries, never by naming one of its functions.
+// What the floors below the document ask of it: repainting, laying pages out again, the page geometry it stores in
+// new pages, saving what a task is about to change, the undo history, the cursor's place and the document's
+// commands for the model; the native file, the part copy's settings, the panes and the view for the editing floor;
+// the score window's pages, cursor and idle work for the shell; score time for the performance views. The document
+// (score/CVesDoc.h) implements it with code that stands on the top floor; the floors below reach that code only
+// through these entries, never by naming one of its functions, so that their libraries link without it.
 
 #include <cstdint>
 #include <memory>
@@ -10,8 +12,13 @@
 
 #include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
+#include "score/CSelect.h"
 
+class CFile;
+class CPagePane;
 class CScoreTask;
+class CView;
+class CWnd;
 
 class IScoreDocument {
 public:
@@ -69,4 +76,61 @@ public:
     /// Commands
     // Carries out a menu or key command as the score window would; TRUE when a task ran to its end.
     virtual BOOL DoCommand(UINT id) = 0;
+
+    /// The native file and a part's copy (the editing floor's Extract Parts)
+    // Reads and writes the document file (see CVesDoc::ReadNative and CVesDoc::WriteNative); each answers 0.
+    virtual WORD ReadNative(CFile& file) = 0;
+    virtual WORD WriteNative(CFile& file) = 0;
+    // The paper follows the printer; with pages every page takes it at once.
+    virtual void InitPageGeometry(BOOL pages) = 0;
+    virtual void SetRestRuns(int16_t minimum, int16_t maximum) = 0;
+    // Page 0, system 0, measure 0, first staff.
+    virtual void ResetCursor() = 0;
+    // Sets the modified mark by whether the bytes differ from those last opened or saved.
+    virtual void MarkModifiedByContent() = 0;
+    // Makes this the program's active score again.
+    virtual void MakeActiveScore() = 0;
+
+    /// Editing services
+    virtual void LayoutPage(int page) = 0;
+    // Ties again the pasted notes of a region that came tied (see CVesDoc::AddTiesForPaste).
+    virtual void AddTiesForPaste(const CSelect::Range& range) = 0;
+    virtual CScoreTask* GetUndoTask() const = 0;
+    virtual void UndoTask() = 0;
+    // Moves a track to another place as one undoable step; TRUE when the tracks changed.
+    virtual BOOL MoveTrack(int from, int to) = 0;
+
+    /// The score window: its view, page panes and pages
+    // The pane showing the page when it is on screen, else null; the panes as windows for drawing and coordinates.
+    virtual CPagePane* GetPagePane(int page) const = 0;
+    virtual CWnd* GetPagePaneWindow(int page) const = 0;
+    virtual CWnd* GetCurrentPaneWindow() const = 0;
+    virtual void SetViewRulerMarks(BOOL show) = 0;
+    // Scrolls the view so a screen point outside its window comes into it; TRUE when it scrolled.
+    virtual BOOL AutoScrollViewTo(POINT screen) = 0;
+    virtual void SetCurrentPane() = 0;
+    virtual void GoToPage(int page) = 0;
+    // The view percentage (0 fits the page), the pages laid out again; with relayoutView the view too.
+    virtual void SetZoom(int16_t percent, BOOL relayoutView) = 0;
+    virtual void UpdatePageRects(BOOL relayout, BOOL invalidate) = 0;
+    virtual SIZE GetScreenPageSize() const = 0;
+    virtual void GetDesktopSize(SIZE& size) const = 0;
+    virtual void GetPrintTiles(int& across, int& down) const = 0;
+    // Lays a stale score out as Recalc Layout does before it prints.
+    virtual void RefreshLayoutForPrinting() = 0;
+    virtual void HideCursor() = 0;
+    virtual void SetCursorStaff(int staff) = 0;
+    // Negative: every voice.
+    virtual void SetCurrentVoice(int voice) = 0;
+    // Idle work: the current pane's tick, then the status bar.
+    virtual void OnIdle() = 0;
+
+    /// Score time for the performance views (480 ticks a quarter; see CVesDoc::GetCursorTime and the rest)
+    virtual int32_t GetCursorTime() const = 0;
+    virtual void SetCursorTime(int32_t time) = 0;
+    virtual void TimeToBarBeatTick(int32_t time, int& bar, int& beat, int& tick) const = 0;
+    virtual int32_t BarBeatTickToTime(int bar, int beat, int tick) const = 0;
+    virtual int32_t GetScoreLength() const = 0;
+    // A view other than the score view took the selection.
+    virtual void SelectInView(CView* view) = 0;
 };

@@ -163,6 +163,25 @@ TEST_F(QuantizeTranspose, QuantizeMovesHeadStartsAndEndsOfNotesOnly)
     EXPECT_EQ(Play(Note(0, 2)), 300);
 }
 
+TEST_F(QuantizeTranspose, ATaskRunsWithTheChoicesItBeganWith_NotThoseKeptSinceThen)
+{
+    // The kept choices are the program's; another score's dialog may change them after a task has begun.
+    Add(0, 0, { fixture::HeadSpec { .line = -6, .key = 60, .startOffset = 70, .playLength = 300 } });
+    SelectAll(0);
+    CQuantizeTask quantize;
+    quantize.Begin(m_doc.get(), CQuantizeTask::kCommand, CQuantizeTask::kCommand);
+    GetQuantizeSettings().strength = 0;
+    quantize.Execute();
+    EXPECT_EQ(Offset(Note(0)), 120);
+
+    SelectAll(0); // the walk deselected what it visited
+    CTransposeTask transpose;
+    transpose.Begin(m_doc.get(), CTransposeTask::kCommand, CTransposeTask::kCommand);
+    GetTransposeSettings() = TransposeSettings { 1, 0, 2, 7 }; // a third down
+    transpose.Execute();
+    EXPECT_EQ(Note(0)->GetHeadKey(0), 72);
+}
+
 TEST_F(QuantizeTranspose, AHeadSoundingBeforeTheMeasureGoesToTheGridPointBefore)
 {
     Add(0, 0, { fixture::HeadSpec { .line = 0, .startOffset = -70, .playLength = 300 } });

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/FloorLinks.h"
+#include "document/FloorLinks.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"

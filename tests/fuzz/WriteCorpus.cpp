@@ -13,7 +13,7 @@
 
 #include <sstream>
 
-#include "app/FloorLinks.h"
+#include "document/FloorLinks.h"
 #include "draw/CFontArray.h"
 #include "draw/CPrinterSetup.h"
 #include "edit/CClipboard.h"

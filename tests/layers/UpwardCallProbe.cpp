@@ -1,6 +1,6 @@
-// A file of the drawing floor that calls the shell above it. Built only by the test that expects its link to be
-// refused: the drawing floor's library does not hold the shell.
-#include "app/FloorLinks.h"
+// A file of the drawing floor that calls the top floor above it. Built only by the test that expects its link to be
+// refused: the drawing floor's library does not hold it.
+#include "document/FloorLinks.h"
 
 int main()
 {

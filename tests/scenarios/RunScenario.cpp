@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/RunProgram.h"
+#include "document/FloorLinks.h"
 
 namespace fs = std::filesystem;
 
@@ -232,6 +233,8 @@ ScenarioRun RunIn(const fs::path& folder, const std::vector<std::string>& argume
         argv.push_back(word.data());
     argv.push_back(nullptr);
     int argc = static_cast<int>(words.size());
+    // As main does.
+    ConnectFloors();
     run.exitCode = RunProgram(argc, argv.data());
     personThread.join();
     return run;

@@ -2,7 +2,7 @@
 // settings of the person running them (ctest names a folder in the build; a test program started by hand gets
 // one in the temporary folder).
 #include <gtest/gtest.h>
-#include "app/FloorLinks.h"
+#include "document/FloorLinks.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "app/FloorLinks.h"
+#include "document/FloorLinks.h"
 
 #include <cstdint>
 
@@ -27,7 +27,9 @@
 #include "midi/PlaybackControlLink.h"
 #include "score/BusyProgress.h"
 #include "score/CPreferences.h"
+#include "score/CVesDoc.h"
 #include "score/StaffNameWidth.h"
+#include "views/ToolWindowParts.h"
 
 namespace {
 
@@ -55,6 +57,14 @@ void ConnectShell()
     SetProgressHandler(&CProgressDlg::StepOpenDialog);
 }
 
+// What only the document's own floor can give the floors below: a new document (its code, virtual table and all,
+// stands here) and the views' tool windows among the shell's parts.
+void ConnectDocument()
+{
+    CVesDoc::SetMaker([]() -> CVesDoc* { return new CVesDoc; });
+    CVesDoc::SetToolWindowPartsMaker(&::AddToolWindowParts);
+}
+
 } // namespace
 
 void ConnectFloors()
@@ -73,4 +83,5 @@ void ConnectFloors()
     ConnectTransportBar();
     ConnectInstrumentLinks();
     ConnectShell();
+    ConnectDocument();
 }

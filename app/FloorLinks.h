@@ -1,5 +1,0 @@
-#pragma once
-// Lower folders reach what only a higher one can do (a drag task for an item, the MIDI engine's patch names, the
-// shell's pickers) through hooks they own; this sets every hook. The program calls it before anything else, and so
-// does every other entry point that runs the program's code (test, benchmark and fuzz programs).
-void ConnectFloors();
