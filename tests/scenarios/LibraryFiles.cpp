@@ -6,6 +6,8 @@
 #include <iterator>
 #include <optional>
 
+#include "tests/support/ScoreBuilders.h"
+
 namespace fs = std::filesystem;
 
 namespace scenario {
@@ -28,6 +30,41 @@ fs::path ShippedLibrary(const std::string& name)
          dir = dir.parent_path())
         if (fs::exists(dir / "resources" / "libraries" / name))
             return dir / "resources" / "libraries" / name;
+    return {};
+}
+
+Bytes WideAllotmentTable()
+{
+    const int builtIn[8][4] = { { 120, 120, 120, 0 }, { 80, 100, 70, 0 }, { 60, 80, 50, 0 }, { 40, 60, 35, 0 },
+                                { 30, 40, 30, 0 },    { 25, 30, 25, 0 },  { 20, 25, 20, 0 }, { 0, 0, 0, 0 } };
+    Bytes table;
+    for (const auto& row : builtIn)
+        for (int value : row) {
+            table.push_back(static_cast<unsigned char>((value * 2) & 0xFF));
+            table.push_back(static_cast<unsigned char>((value * 2) >> 8));
+        }
+    return table;
+}
+
+Bytes AllotmentLibraryFile(const Bytes& table, bool damaged)
+{
+    Bytes file = { 'V', 'A', 'T', 'L', 16, 0, 'A', 'R', 'R', 'Y', 64, 0 };
+    if (damaged) {
+        file.insert(file.end(), { 2, 0, 0, 0, 0, 0 });
+        return file;
+    }
+    file.insert(file.end(), { 1, 0, 64, 0, 0, 0 });
+    file.insert(file.end(), table.begin(), table.end());
+    return file;
+}
+
+Bytes SavedAllotmentTable(const fs::path& score)
+{
+    const Bytes file = ReadBytes(score);
+    for (const fixture::ChunkSpan& span : fixture::WalkDocument(file))
+        if (span.tag == "ALOT" && span.depth == 0 && span.size >= 8 + 64)
+            return Bytes(file.begin() + static_cast<long>(span.offset) + 8,
+                         file.begin() + static_cast<long>(span.offset) + 8 + 64);
     return {};
 }
 

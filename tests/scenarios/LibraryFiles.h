@@ -24,6 +24,13 @@ std::filesystem::path UserLibraries(const std::filesystem::path& folder);
 // File > Load Library..., the file's name typed into the dialog, which opens in the user's library folder.
 void LoadLibrary(Person& person, const std::string& name);
 
+// A spacing table unlike the built-in one: every note value twice its usual room.
+Bytes WideAllotmentTable();
+// An allotment library file holding the table, or (damaged) claiming two tables without their bytes.
+Bytes AllotmentLibraryFile(const Bytes& table, bool damaged = false);
+// The table a saved score carries in its "ALOT" chunk; empty when it has none.
+Bytes SavedAllotmentTable(const std::filesystem::path& score);
+
 // Whether the area shows black pixels (a table's rows are drawn in black).
 bool ShowsInk(Person& person, const ScreenRect& area);
 // Clicks the point until `done` holds, a few times at most, since the first click can come before the window
