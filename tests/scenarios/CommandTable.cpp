@@ -32,7 +32,8 @@ const std::vector<CommandRow> kRows = {
     { 32802, 32802, S::None, O::Writes, P::File, "MThd", 0, 0, "exported.mid" },
     // The cursor's track, ticked as the dialog opens, extracted with multi-measure rests turned off.
     { 32803, 32803, S::None, O::Extracts, P::File, "Extract Parts", 0, 0, "Parts", "Alt+m" },
-    { 32810, 32810, S::None, O::Dialog, P::Pending, "Allotment Table" },
+    // The spacing table new scores copy: a cell of its grid (the middle) given 8 spaces.
+    { 32810, 32810, S::None, O::Spaces, P::DialogOk, "Allotment Table", 0, 0, "", "#5 8 Right" },
     { 32811, 32811, S::None, O::Dialog, P::Pending, "Chord Library" },
     { 32812, 32812, S::None, O::Dialog, P::Pending, "Drum Map" },
     { 32814, 32814, S::None, O::Dialog, P::Pending, "Expression Library" },
@@ -75,7 +76,9 @@ const std::vector<CommandRow> kRows = {
     // measures to the page's width instead.
     { 33009, 33009, S::Cursor, O::Undoable, P::Edit, "" },
     { 33010, 33010, S::Cursor, O::Quiet, P::Unchanged, "a redraw changes nothing" },
-    { 33011, 33011, S::Cursor, O::Dialog, P::Pending, "Allotment Table" },
+    // The score's own spacing table: a cell of its grid (the middle) given 8 spaces. It is stored with the score,
+    // with no step of the history; OK saves the table's library too, which the person names where it has no file.
+    { 33011, 33011, S::Cursor, O::DialogOk, P::DialogOk, "Allotment Table", kKept, 0, "", "#5 8 Right", 0, "ALOT" },
     // A code picked in the strip (its middle) and its X offset typed: the map is stored with the score, with no
     // step of the history.
     { 33012, 33012, S::Cursor, O::DialogOk, P::DialogOk, "Font Map", kKept, 0, "5", "#7 Alt+x", 0, "FMAP" },

@@ -79,10 +79,14 @@ enum class Outcome {
               // run's folder before the program started) typed into it and Return open a score window named after
               // it whose page shows its staves
     Exit,     // File > Exit: every shard ends through it
-    Loads,    // a file dialog in the user's library folder: Escape loads nothing, a new score (Ctrl+N, saved under
-              // a name) keeping the spacing it had; again, the name `note` (an allotment library laid there before
+    Loads,    // a file dialog in the user's library folder: Escape loads nothing, a new score (File > New, saved
+              // under a name) keeping the spacing it had; again, the name `note` (an allotment library laid there before
               // the program started, every value twice the built-in) typed and Return load it, and the next new
               // score saved holds that library's table
+    Spaces,   // the dialog titled `note`, of the spacing library new scores copy: a new score (File > New, saved
+              // under a name) made first; `keys` pressed and Escape leave the next new score's table as that one's;
+              // again, the keys and Return (OK) save the library (named where it has no file), and the next new
+              // score holds the changed table
     Extracts, // the dialog titled `note`: `keys` pressed and Escape write nothing; again, the keys and Return (OK)
               // ask where the parts go, and the path of `typed` (in the run's folder) and Return write one score
               // file named after it and the cursor's track, holding that track alone; the score's bytes, Undo item

@@ -1253,6 +1253,8 @@ private:
             return ExtractsParts(step, row, before, undoBefore, modifiedBefore);
         case Outcome::Loads:
             return LoadsLibrary(step, row, before);
+        case Outcome::Spaces:
+            return SpacesNewScores(step, row);
         case Outcome::Closes: {
             if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
                                     "the score window to close"))
@@ -1583,22 +1585,96 @@ private:
                 return ok ? "the library dialog did not take the name" : "Escape did not close the library dialog";
             if (ok && m_person.WaitForWindowOfClass("QMessageBox", kNothingComes))
                 return "loading the library gave a message";
-            const size_t scores = m_person.ScoreWindows().size();
-            if (!m_screen.WaitUntil([&] { return FrameActive(); }, kReaction, "the frame to take the keys") ||
-                !m_screen.Key("Ctrl+N") ||
-                !m_screen.WaitUntil([&] { return m_person.ScoreWindows().size() == scores + 1; }, kReaction,
-                                    "the new score's window"))
-                return "no new score came";
-            const fs::path saved = m_person.SaveAs(ok ? "AfterLoad" : "AfterEscape");
-            if (saved.empty())
-                return "the new score could not be saved";
-            const Bytes table = SavedAllotmentTable(saved);
+            Bytes table;
+            if (std::string why = NewScoreTable(std::to_string(row.first) + (ok ? "-after-load" : "-after-escape"), &table); !why.empty())
+                return why;
             if (ok && table != wide)
                 return "a new score after the library was loaded does not hold its table";
             if (!ok && table == wide)
                 return "the cancelled dialog loaded the library";
         }
         return {};
+    }
+
+    // A new score (File > New) saved under the name (one no file of the run has): the spacing table it holds. Its
+    // window stays.
+    std::string NewScoreTable(const std::string& name, Bytes* table)
+    {
+        const size_t scores = m_person.ScoreWindows().size();
+        if (!m_screen.WaitUntil([&] { return FrameActive(); }, kReaction, "the frame to take the keys") ||
+            !m_person.ChooseMenu({ "File", "New" }) ||
+            !m_screen.WaitUntil([&] { return m_person.ScoreWindows().size() == scores + 1; }, kReaction,
+                                "the new score's window")) {
+            m_person.ReportScreen("no new score came");
+            return "no new score came";
+        }
+        const fs::path saved = m_person.SaveAs(name);
+        if (saved.empty())
+            return "the new score could not be saved";
+        *table = SavedAllotmentTable(saved);
+        return {};
+    }
+
+    // A dialog whose OK saves its library asks for the library's name where it has none: the person names one,
+    // which the program keeps in the user's library folder.
+    std::string NameLibraryIfAsked(const std::set<uint64_t>& before, uint64_t dialog, const CommandRow& row)
+    {
+        std::set<uint64_t> open = before;
+        open.insert(dialog);
+        const std::optional<TopWindow> files = NewWindow(open, "QFileDialog", kNothingComes);
+        if (!files)
+            return {};
+        const std::string name = std::to_string(row.first) + ".lib";
+        const fs::path library = UserLibraries(fs::current_path()) / name;
+        if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == files->id; }, kReaction,
+                                "the library's file dialog to take the keys") ||
+            !m_screen.Type(name) || !m_screen.Key("Return") || !m_person.WaitUntilGone(files->id))
+            return "the library's file dialog did not take its name";
+        if (!m_screen.WaitUntil([&] { return fs::exists(library); }, kReaction, "the library saved"))
+            return "OK did not save the library under the name given";
+        return {};
+    }
+
+    // The spacing library's dialog the step opened: the row's change (a cell given 8 spaces) and Escape, then a
+    // new score saved; again, the change and OK save the library, and the next new score saved differs from the
+    // first only where the cell was, which holds the 8 spaces (in 20ths of a space). The new scores' windows stay:
+    // the next row reopens the fixture.
+    std::string SpacesNewScores(const Step& step, const CommandRow& row)
+    {
+        constexpr int kTyped = 8 * 20;
+        Bytes tables[2];
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::set<uint64_t> scores = Windows();
+            const std::optional<TopWindow> dialog = NewWindow({}, row.note, kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the dialog to take the keys"))
+                return std::string("no dialog \"") + row.note + "\" took the keys";
+            if (!ChangeField(row, dialog->id) || !m_screen.Key(ok ? "Return" : "Escape"))
+                return "the dialog did not take the keys";
+            if (ok)
+                if (std::string why = NameLibraryIfAsked(scores, dialog->id, row); !why.empty())
+                    return why;
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (std::string why = NewScoreTable(std::to_string(row.first) + (ok ? "-after-ok" : "-after-escape"), &tables[ok]); !why.empty())
+                return why;
+        }
+        if (tables[0].size() != tables[1].size() || tables[0].empty())
+            return "the new scores hold no spacing tables to compare";
+        bool changed = false;
+        for (size_t at = 0; at + 1 < tables[1].size(); at += 2) {
+            const int before = tables[0][at] | (tables[0][at + 1] << 8);
+            const int after = tables[1][at] | (tables[1][at + 1] << 8);
+            if (before == after)
+                continue;
+            if (after != kTyped)
+                return "OK changed the spacing of new scores where no cell was typed into";
+            changed = true;
+        }
+        return changed ? std::string() : "OK with a changed cell left the spacing of new scores as it was";
     }
 
     // Whether a check box or radio button of a window shows another mark in `now` than in `then`.
@@ -1737,6 +1813,9 @@ private:
                     shown = c.text;
             if (!ChangeField(row, dialog->id) || !m_screen.Key(ok ? "Return" : "Escape"))
                 return "the dialog did not take the keys";
+            if (ok && row.restoredBy == kKept)
+                if (std::string why = NameLibraryIfAsked(before, dialog->id, row); !why.empty())
+                    return why;
             if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
                 return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
             if (!ok) {
@@ -2339,7 +2418,7 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
         return outcome == Outcome::Used || outcome == Outcome::Typed || outcome == Outcome::Dragged ||
                outcome == Outcome::Banded || outcome == Outcome::Spanned;
     case Proof::DialogOk:
-        return outcome == Outcome::DialogOk;
+        return outcome == Outcome::DialogOk || outcome == Outcome::Spaces;
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
@@ -2363,8 +2442,7 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 // The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
 // back: this list may only shrink. A new command's row, or a row moved here, fails.
 const std::set<int> kPendingFirsts = {
-    32810, 32811, 32812, 32814, 32815,
-    33011,
+    32811, 32812, 32814, 32815,
     36401, 36402,
     900, 902, 910, 2500,
 };
