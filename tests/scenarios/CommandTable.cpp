@@ -34,10 +34,14 @@ const std::vector<CommandRow> kRows = {
     { 32803, 32803, S::None, O::Extracts, P::File, "Extract Parts", 0, 0, "Parts", "Alt+m" },
     // The spacing table new scores copy: a cell of its grid (the middle) given 8 spaces.
     { 32810, 32810, S::None, O::Spaces, P::DialogOk, "Allotment Table", 0, 0, "", "#5 8 Right" },
-    { 32811, 32811, S::None, O::Dialog, P::Pending, "Chord Library" },
-    { 32812, 32812, S::None, O::Dialog, P::Pending, "Drum Map" },
-    { 32814, 32814, S::None, O::Dialog, P::Pending, "Expression Library" },
-    { 32815, 32815, S::None, O::Dialog, P::Pending, "Instrument Library" },
+    // The third entry given a 9 from the palette and replaced.
+    { 32811, 32811, S::None, O::Keeps, P::DialogOk, "Chord Library", 0, 0, "", "", 0, "Chord Library (Times 14pt).lib" },
+    // Key 42 (the grid's top row, in use in the shipped kit) taken out of use.
+    { 32812, 32812, S::None, O::Keeps, P::DialogOk, "Drum Map", 0, 0, "", "", 0, "GM Drum Map.lib" },
+    // The first expression's text lengthened.
+    { 32814, 32814, S::None, O::Keeps, P::DialogOk, "Expression Library", 0, 0, " Kept", "", 0, "Expressions.lib" },
+    // The first instrument's name lengthened.
+    { 32815, 32815, S::None, O::Keeps, P::DialogOk, "Instrument Library", 0, 0, " Kept", "", 0, "Orchestra.lib" },
     // The paper turned landscape: the file keeps the printer's record, which the fixture lacks (turned back to
     // portrait, the record stays), and the score is marked modified.
     { 57606, 57606, S::None, O::DialogOk, P::DialogOk, "Print Setup", kKept, 0, "", "Alt+l", 0, "RPNT" },

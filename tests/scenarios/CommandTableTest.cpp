@@ -1065,7 +1065,7 @@ private:
         }
         if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
             row.outcome == Outcome::Says || row.outcome == Outcome::PopUp || row.outcome == Outcome::Prints ||
-            row.outcome == Outcome::Extracts ||
+            row.outcome == Outcome::Extracts || row.outcome == Outcome::Keeps ||
             row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
@@ -1255,6 +1255,8 @@ private:
             return LoadsLibrary(step, row, before);
         case Outcome::Spaces:
             return SpacesNewScores(step, row);
+        case Outcome::Keeps:
+            return KeepsLibrary(step, row, undoBefore, modifiedBefore);
         case Outcome::Closes: {
             if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
                                     "the score window to close"))
@@ -1675,6 +1677,128 @@ private:
             changed = true;
         }
         return changed ? std::string() : "OK with a changed cell left the spacing of new scores as it was";
+    }
+
+    // The change a person makes in a library's editor: in the tables (instruments, expressions) the row's text
+    // typed at the end of the first name; in the drum map key 42 (the grid's top row) switched out of use; in the
+    // chord library the third entry given the palette's 9 and replaced. False when the dialog did not take it.
+    bool ChangeLibrary(const CommandRow& row, const TopWindow& dialog)
+    {
+        switch (row.first) {
+        case 32814:
+        case 32815: {
+            constexpr int kTable = 6;
+            const std::optional<Control> table = m_person.ChildWithId(dialog.id, kTable);
+            if (!table)
+                return false;
+            const ScreenRect name = FirstInstrumentName(*table);
+            return m_screen.WaitUntil([&] { return ShowsInk(m_person, name); }, kReaction, "the first name") &&
+                   ClickUntil(m_person, name.CenterX(), name.CenterY(),
+                              [&] { return m_person.ChildrenOfClass(dialog.id, "Edit").size() == 1; },
+                              "the name's editor") &&
+                   m_screen.Key("End") && m_screen.Type(row.typed) && m_screen.Key("Return") &&
+                   m_screen.WaitUntil([&] { return m_person.ChildrenOfClass(dialog.id, "Edit").empty(); },
+                                      kReaction, "the editor to close");
+        }
+        case 32812: {
+            constexpr int kGrid = 5;
+            const std::optional<Control> grid = m_person.ChildWithId(dialog.id, kGrid);
+            if (!grid)
+                return false;
+            const ScreenRect pitch { grid->rect.left, grid->rect.top, grid->rect.left + 38, grid->rect.top + 20 };
+            if (!m_screen.WaitUntil([&] { return ShowsInk(m_person, pitch); }, kReaction, "the grid's keys"))
+                return false;
+            const Picture before = m_person.LookSettled(pitch);
+            return ClickUntil(m_person, pitch.CenterX(), pitch.CenterY(),
+                              [&] { return m_person.Look(pitch) != before; }, "the in-use mark to change");
+        }
+        case 32811: {
+            const std::optional<Control> strip = m_person.ChildWithId(dialog.id, 7);
+            const std::optional<Control> palette = m_person.ChildWithId(dialog.id, 6);
+            const std::optional<Control> box = m_person.ChildWithId(dialog.id, 5);
+            if (!strip || !palette || !box)
+                return false;
+            const ScreenRect cell { strip->rect.left + 2 * 66 + 4, strip->rect.top + 4, strip->rect.left + 3 * 66 - 4,
+                                    strip->rect.bottom - 4 };
+            // A chosen entry shows inverted: most of its cell dark.
+            const auto chosen = [&] {
+                int dark = 0;
+                for (const uint32_t pixel : m_person.Look(cell).pixels)
+                    dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 200 ? 1 : 0;
+                return dark > cell.Width() * cell.Height() / 2;
+            };
+            if (!ClickUntil(m_person, cell.CenterX(), cell.CenterY(), chosen, "the third entry chosen"))
+                return false;
+            const ScreenRect suffix { box->rect.left + 1, box->rect.top + 1, box->rect.right - 1, box->rect.bottom - 1 };
+            const Picture before = m_person.LookSettled(suffix);
+            // The palette's 9: the seventh cell of its second row.
+            m_screen.DoubleClick(palette->rect.left + 6 * 26 + 13, palette->rect.top + 26 + 13);
+            return m_screen.WaitUntil([&] { return m_person.Look(suffix) != before; }, kReaction,
+                                      "the suffix to show the 9") &&
+                   m_person.ClickChild(dialog.id, "Replace");
+        }
+        }
+        return false;
+    }
+
+    // A library's editor the step opened: its change and Escape leave the library file's bytes; again, the change
+    // and OK write them (the library saves itself as its editor closes), and the score stays as it was. The drum
+    // map's key 42, switched twice in all, is out of use in the file only when Escape gave the first switch back.
+    std::string KeepsLibrary(const Step& step, const CommandRow& row, const std::optional<std::string>& undoBefore,
+                             bool modifiedBefore)
+    {
+        const fs::path library = UserLibraries(fs::current_path()) / row.record;
+        const Bytes was = ReadBytes(library);
+        if (was.empty())
+            return std::string("no library file ") + row.record + " was laid before the start";
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::optional<TopWindow> dialog = NewWindow({}, row.note, kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the dialog to take the mouse"))
+                return std::string("no dialog \"") + row.note + "\" took the mouse";
+            if (!ChangeLibrary(row, *dialog))
+                return "the dialog did not take the change";
+            if (ok ? !m_person.ClickChild(dialog->id, "OK") : !m_screen.Key("Escape"))
+                return "the dialog did not take its end";
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (!ok && ReadBytes(library) != was)
+                return "Escape wrote the change into the library file";
+        }
+        if (!m_screen.WaitUntil([&] { return ReadBytes(library) != was; }, kReaction, "the library file written"))
+            return "OK left the library file as it was";
+        const Bytes now = ReadBytes(library);
+        const std::string text(now.begin(), now.end());
+        const std::string old(was.begin(), was.end());
+        if (*row.typed != '\0') {
+            auto count = [&](const std::string& in) {
+                size_t n = 0;
+                for (size_t at = in.find(row.typed); at != std::string::npos; at = in.find(row.typed, at + 1))
+                    ++n;
+                return n;
+            };
+            if (count(text) != count(old) + 1)
+                return std::string("the library file does not hold the name with \"") + row.typed + "\" once more";
+        }
+        if (row.first == 32811) {
+            // The third entry (entry 2) ends in the 9 (code 17); the entry after it as it was.
+            std::vector<int> expected = ChordElementCodes(was, 2);
+            expected.push_back(17);
+            if (ChordElementCodes(now, 2) != expected || ChordElementCodes(now, 3) != ChordElementCodes(was, 3))
+                return "the chord library file does not hold the third entry with the 9 added";
+        }
+        if (row.first == 32812) {
+            // The file's header and chunk header, then the entry's 16 unused bytes; 40-byte records, in use at 34.
+            constexpr size_t kInUse = 18 + 16 + 42 * 40 + 34;
+            if (now.size() <= kInUse || was.size() <= kInUse || now[kInUse] == was[kInUse])
+                return "the drum map file does not show key 42 switched";
+            if (now.size() != was.size())
+                return "the drum map file changed its length";
+        }
+        return ChangesNothing(undoBefore, modifiedBefore, "after the library was kept");
     }
 
     // Whether a check box or radio button of a window shows another mark in `now` than in `then`.
@@ -2203,6 +2327,10 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
             fs::copy_file(source, folder / kOpenedName);
             // The library File > Load Library's row loads by its name.
             WriteBytes(UserLibraries(folder) / RowFor(32801)->note, AllotmentLibraryFile(WideAllotmentTable()));
+            // A library editor's row keeps its change in the shipped library, laid where the program reads it.
+            for (const Step& step : shard.steps)
+                if (const CommandRow* row = RowFor(step.id); row && row->outcome == Outcome::Keeps)
+                    WriteBytes(UserLibraries(folder) / row->record, ReadBytes(ShippedLibrary(row->record)));
         });
     if (sounds)
         unsetenv("BREVANO_MIDI");
@@ -2418,7 +2546,7 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
         return outcome == Outcome::Used || outcome == Outcome::Typed || outcome == Outcome::Dragged ||
                outcome == Outcome::Banded || outcome == Outcome::Spanned;
     case Proof::DialogOk:
-        return outcome == Outcome::DialogOk || outcome == Outcome::Spaces;
+        return outcome == Outcome::DialogOk || outcome == Outcome::Spaces || outcome == Outcome::Keeps;
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
@@ -2442,7 +2570,6 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 // The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
 // back: this list may only shrink. A new command's row, or a row moved here, fails.
 const std::set<int> kPendingFirsts = {
-    32811, 32812, 32814, 32815,
     36401, 36402,
     900, 902, 910, 2500,
 };

@@ -68,6 +68,27 @@ Bytes SavedAllotmentTable(const fs::path& score)
     return {};
 }
 
+// The element codes of a chord library file's entry (records after the 44-byte header, each 44 bytes and 14 per
+// element); empty when the file holds no such entry.
+std::vector<int> ChordElementCodes(const Bytes& file, int entry)
+{
+    size_t at = 44;
+    for (int i = 0; at + 44 <= file.size(); ++i) {
+        const size_t size = static_cast<size_t>(file[at] | (file[at + 1] << 8));
+        const int count = file[at + 7];
+        if (size < 44 || at + size > file.size())
+            return {};
+        if (i == entry) {
+            std::vector<int> codes;
+            for (int e = 0; e < count; ++e)
+                codes.push_back(file[at + 44 + 14 * static_cast<size_t>(e) + 10]);
+            return codes;
+        }
+        at += size;
+    }
+    return {};
+}
+
 fs::path UserLibraries(const fs::path& folder)
 {
     const fs::path libraries = folder / "data" / "brevano" / "Libraries";
