@@ -64,27 +64,6 @@ TEST(ChordLibraryScenario, AChordLibraryLoadsFromTheMenuAndOneWithABrokenSuffixI
     EXPECT_NE(told.find("The specified library is damaged and cannot be loaded."), std::string::npos) << told;
 }
 
-// The element codes of a chord library file's entry (records after the 44-byte header, each 44 bytes and 14 per
-// element); empty when the file holds no such entry.
-std::vector<int> ElementCodes(const Bytes& file, int entry)
-{
-    size_t at = 44;
-    for (int i = 0; at + 44 <= file.size(); ++i) {
-        const size_t size = static_cast<size_t>(file[at] | (file[at + 1] << 8));
-        const int count = file[at + 7];
-        if (size < 44 || at + size > file.size())
-            return {};
-        if (i == entry) {
-            std::vector<int> codes;
-            for (int e = 0; e < count; ++e)
-                codes.push_back(file[at + 44 + 14 * static_cast<size_t>(e) + 10]);
-            return codes;
-        }
-        at += size;
-    }
-    return {};
-}
-
 // How much of a rectangle of the screen is dark.
 int DarkPixels(Person& person, const ScreenRect& area)
 {
@@ -147,11 +126,11 @@ TEST(ChordLibraryScenario, AnEntryGivenANineInTheDialogIsSavedAsItCloses)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     // The library changed and auto-save is on: OK wrote it back to its file.
-    std::vector<int> expected = ElementCodes(chords, 2);
+    std::vector<int> expected = ChordElementCodes(chords, 2);
     ASSERT_FALSE(expected.empty());
     expected.push_back(17);
-    EXPECT_EQ(ElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 2), expected);
-    EXPECT_EQ(ElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 3), ElementCodes(chords, 3));
+    EXPECT_EQ(ChordElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 2), expected);
+    EXPECT_EQ(ChordElementCodes(ReadBytes(libraries / "Chord Library (Times 14pt).lib"), 3), ChordElementCodes(chords, 3));
 }
 
 // Options > Preferences..., then Ctrl+Page Down twice: the Chord page, the third. Answers the sheet.

@@ -27,16 +27,26 @@ const std::vector<CommandRow> kRows = {
     { 57603, 57603, S::None, O::Quiet, P::Unchanged, "an unchanged score saved gives the same bytes" },
     { 57604, 57604, S::None, O::Writes, P::File, "VEP1", kAsSaved, 0, "saved-as.brv" },
     { 32800, 32800, S::None, O::Disabled, P::Disabled, "the score is as its file holds it" },
-    { 32801, 32801, S::None, O::Dialog, P::Pending, "QFileDialog" },
+    // A spacing library laid in the user's library folder before the start: new scores take its table.
+    { 32801, 32801, S::None, O::Loads, P::File, "Wide.lib" },
     { 32802, 32802, S::None, O::Writes, P::File, "MThd", 0, 0, "exported.mid" },
-    { 32803, 32803, S::None, O::Dialog, P::Pending, "Extract Parts" },
-    { 32810, 32810, S::None, O::Dialog, P::Pending, "Allotment Table" },
-    { 32811, 32811, S::None, O::Dialog, P::Pending, "Chord Library" },
-    { 32812, 32812, S::None, O::Dialog, P::Pending, "Drum Map" },
-    { 32814, 32814, S::None, O::Dialog, P::Pending, "Expression Library" },
-    { 32815, 32815, S::None, O::Dialog, P::Pending, "Instrument Library" },
-    { 57606, 57606, S::None, O::Dialog, P::Pending, "" },
-    { 57607, 57607, S::None, O::Dialog, P::Pending, "" },
+    // The cursor's track, ticked as the dialog opens, extracted with multi-measure rests turned off.
+    { 32803, 32803, S::None, O::Extracts, P::File, "Extract Parts", 0, 0, "Parts", "Alt+m" },
+    // The spacing table new scores copy: a cell of its grid (the middle) given 8 spaces.
+    { 32810, 32810, S::None, O::Spaces, P::DialogOk, "Allotment Table", 0, 0, "", "#5 8 Right" },
+    // The third entry given a 9 from the palette and replaced.
+    { 32811, 32811, S::None, O::Keeps, P::DialogOk, "Chord Library", 0, 0, "", "", 0, "Chord Library (Times 14pt).lib" },
+    // Key 42 (the grid's top row, in use in the shipped kit) taken out of use.
+    { 32812, 32812, S::None, O::Keeps, P::DialogOk, "Drum Map", 0, 0, "", "", 0, "GM Drum Map.lib" },
+    // The first expression's text lengthened.
+    { 32814, 32814, S::None, O::Keeps, P::DialogOk, "Expression Library", 0, 0, " Kept", "", 0, "Expressions.lib" },
+    // The first instrument's name lengthened.
+    { 32815, 32815, S::None, O::Keeps, P::DialogOk, "Instrument Library", 0, 0, " Kept", "", 0, "Orchestra.lib" },
+    // The paper turned landscape: the file keeps the printer's record, which the fixture lacks (turned back to
+    // portrait, the record stays), and the score is marked modified.
+    { 57606, 57606, S::None, O::DialogOk, P::DialogOk, "Print Setup", kKept, 0, "", "Alt+l", 0, "RPNT" },
+    // The fixture's two pages printed to a PDF file by the path typed, its title on the first.
+    { 57607, 57607, S::None, O::Prints, P::File, "printed.pdf", 2, 0, "Sonata" },
     // The recent list's first place: the fixture itself (opened at the start), which chosen is only brought forward.
     { 57616, 57616, S::None, O::Quiet, P::Unchanged, "the fixture, first on the recent list, is open already" },
     { 57665, 57665, S::None, O::Exit, P::Unchanged, "every shard ends through File > Exit" },
@@ -53,7 +63,8 @@ const std::vector<CommandRow> kRows = {
     { 57642, 57642, S::None, O::Quiet, P::Unchanged, "selects only" },
     { 32873, 32873, S::All, O::Undoable, P::Edit, "" },
     { 32874, 32874, S::All, O::Quiet, P::Unchanged, "every item of the fixture is visible already" },
-    { 32875, 32875, S::All, O::Dialog, P::Pending, "MIDI Data" },
+    // A stroke drawn across the editor's graph, from low at the measure's start to high near its end.
+    { 32875, 32875, S::All, O::DialogOk, P::DialogOk, "MIDI Data", 0, 0, "", "~10" },
     // Score
     { 33000, 33000, S::Cursor, O::DialogOk, P::DialogOk, "Insert Page", 0, 0, "2" },
     { 33001, 33001, S::Cursor, O::DialogOk, P::DialogOk, "Delete Page", 0, 0, "1" },
@@ -69,8 +80,12 @@ const std::vector<CommandRow> kRows = {
     // measures to the page's width instead.
     { 33009, 33009, S::Cursor, O::Undoable, P::Edit, "" },
     { 33010, 33010, S::Cursor, O::Quiet, P::Unchanged, "a redraw changes nothing" },
-    { 33011, 33011, S::Cursor, O::Dialog, P::Pending, "Allotment Table" },
-    { 33012, 33012, S::Cursor, O::Dialog, P::Pending, "Font Map" },
+    // The score's own spacing table: a cell of its grid (the middle) given 8 spaces. It is stored with the score,
+    // with no step of the history; OK saves the table's library too, which the person names where it has no file.
+    { 33011, 33011, S::Cursor, O::DialogOk, P::DialogOk, "Allotment Table", kKept, 0, "", "#5 8 Right", 0, "ALOT" },
+    // A code picked in the strip (its middle) and its X offset typed: the map is stored with the score, with no
+    // step of the history.
+    { 33012, 33012, S::Cursor, O::DialogOk, P::DialogOk, "Font Map", kKept, 0, "5", "#7 Alt+x", 0, "FMAP" },
     // The sheet opens with its tabs holding the keys: the title's first line reached by its label's mnemonic.
     { 33013, 33013, S::Cursor, O::DialogOk, P::DialogOk, "Title Page Text", 0, 0, "Rondo", "Alt+l" },
     // Not a task, and not undone: the same dialog gives the spacing back.

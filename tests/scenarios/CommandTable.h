@@ -79,6 +79,24 @@ enum class Outcome {
               // run's folder before the program started) typed into it and Return open a score window named after
               // it whose page shows its staves
     Exit,     // File > Exit: every shard ends through it
+    Loads,    // a file dialog in the user's library folder: Escape loads nothing, a new score (File > New, saved
+              // under a name) keeping the spacing it had; again, the name `note` (an allotment library laid there before
+              // the program started, every value twice the built-in) typed and Return load it, and the next new
+              // score saved holds that library's table
+    Spaces,   // the dialog titled `note`, of the spacing library new scores copy: a new score (File > New, saved
+              // under a name) made first; `keys` pressed and Escape leave the next new score's table as that one's;
+              // again, the keys and Return (OK) save the library (named where it has no file), and the next new
+              // score holds the changed table
+    Keeps,    // a library's editor titled `note`, on the library file `record` (laid in the user's library folder
+              // before the program started): the library's own change made and Escape leave that file's bytes; again,
+              // the change and OK write it into the file, and the score's bytes, Undo item and modified mark stay
+    Extracts, // the dialog titled `note`: `keys` pressed and Escape write nothing; again, the keys and Return (OK)
+              // ask where the parts go, and the path of `typed` (in the run's folder) and Return write one score
+              // file named after it and the cursor's track, holding that track alone; the score's bytes, Undo item
+              // and modified mark as they were
+    Prints,   // the Print dialog: Escape prints nothing; its OK asks where the PDF goes, and Escape there writes
+              // nothing; again, a path typed into it and Return write a PDF of the score's `restoredBy` pages whose
+              // text shows `typed` (the title), the score's bytes, Undo item and modified mark as they were
 };
 
 // What a row proves a person would see, whatever its outcome's route to it.
@@ -105,6 +123,10 @@ enum class Proof {
 constexpr int kTypedBack = -1;
 // Writes: the file written holds exactly the bytes Save writes for the fixture.
 constexpr int kAsSaved = -2;
+// DialogOk: a dialog whose change no Undo takes back and no field of its gives back exactly (it adds a record the
+// fixture lacks): its OK must mark the score modified, and the file's record `record` names must change; the next
+// row finds the fixture reopened.
+constexpr int kKept = -3;
 
 struct CommandRow {
     int first; // a row may stand for a block of ids that behave alike
@@ -117,11 +139,15 @@ struct CommandRow {
                         // Used: another cell of the palette, used there first, whose change the row's gives back;
                         // DialogOk: the choice that gives the bytes back, or kTypedBack
     int place = 0;      // Used: the click's height, in half staff spaces below the first staff's top line
-    const char* typed = ""; // DialogOk: what is typed over the field that has the keys
+    const char* typed = ""; // DialogOk: what is typed over the field that has the keys; Keeps: what is typed at
+                            // the end of the table's first name
     const char* keys = "";  // DialogOk, SettingDialog: keys pressed first, space-separated ("Tab space"), to reach
-                            // another field or to toggle a check box or a choice; "#7" clicks the field with id 7
+                            // another field or to toggle a check box or a choice; "#7" clicks the field with id 7,
+                            // "~10" draws a rising stroke across the field with id 10
     int shows = 0; // Window: a control the window shows (a palette's cell), by id; with it the row proves the
                    // window by what it shows and that the bytes, the Undo item and the modified mark stay
+    const char* record = ""; // DialogOk with kKept: the tag of the file's record the change must show in; Keeps:
+                             // the library file's name
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
 // row uses it on the page, the key's row uses it so too.

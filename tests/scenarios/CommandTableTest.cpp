@@ -15,8 +15,11 @@
 
 #include "platform/midi/VirtualMidi.h"
 #include "tests/scenarios/CommandTable.h"
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
+#include "tests/scenarios/SavedNotes.h"
+#include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
 
@@ -188,8 +191,9 @@ std::vector<Shard> Shards()
     return shards;
 }
 
-// A dialog row's keys, pressed one by one; "#n" is a click on the dialog's field with id n, which then has the keys.
-// `leaveLast`: the last key is left unpressed (a check box's click, when the box is only to be read).
+// A dialog row's keys, pressed one by one; "#n" is a click on the dialog's field with id n, which then has the keys,
+// (or, for a field that takes no focus, shows the click), and "~n" a stroke drawn across that field with the button held (a rising line over its width, as a person draws
+// into a graph). `leaveLast`: the last key is left unpressed (a check box's click, when the box is only to be read).
 bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog, bool leaveLast = false)
 {
     std::istringstream in(row.keys);
@@ -197,7 +201,7 @@ bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog, bool l
     if (leaveLast && !keys.empty())
         keys.pop_back();
     for (const std::string& key : keys) {
-        if (key[0] != '#') {
+        if (key[0] != '#' && key[0] != '~') {
             if (!person.Screen().Key(key))
                 return false;
             continue;
@@ -213,15 +217,40 @@ bool PressRowKeys(Person& person, const CommandRow& row, uint64_t dialog, bool l
             kReaction, "the field to click");
         if (!field)
             return false;
-        person.Screen().Click(field->rect.CenterX(), field->rect.CenterY());
-        // A check box a page of a sheet shows may not take the focus: its mark changing shows the click taken.
-        if (!person.Screen().WaitUntil(
+        if (key[0] == '~') {
+            const ScreenRect g = field->rect;
+            const Picture before = person.Look(g);
+            person.Screen().MoveTo(g.left + g.Width() / 8, g.bottom - g.Height() / 4);
+            person.Screen().Press();
+            for (int step = 1; step <= 4; ++step)
+                person.Screen().MoveTo(g.left + g.Width() / 8 + step * g.Width() * 3 / 16,
+                                       g.bottom - g.Height() / 4 - step * g.Height() / 8);
+            person.Screen().Release();
+            // The person sees the line drawn before going on.
+            if (!person.Screen().WaitUntil([&] { return person.Look(g) != before; }, kReaction,
+                                           "the stroke to show in the field"))
+                return false;
+            continue;
+        }
+        // A field the dialog draws itself (a strip of codes) may keep the choice an earlier click made there, as
+        // the dialog remembers its place: the person sees it chosen already and goes on.
+        static std::map<int, Picture> chosenLooks;
+        const Picture unclicked = person.LookSettled(field->rect);
+        if (const auto chosen = chosenLooks.find(id); chosen != chosenLooks.end() && chosen->second == unclicked)
+            continue;
+        // A check box a page of a sheet shows may not take the focus: its mark changing shows the click taken; a
+        // drawn field shows the choice the click made. A click that came before the dialog was ready for it is
+        // lost: the person clicks again.
+        if (!ClickUntil(
+                person, field->rect.CenterX(), field->rect.CenterY(),
                 [&] {
                     const std::optional<Control> now = person.ChildWithId(dialog, id);
-                    return now && (now->focused || now->checked != field->checked);
+                    return now && (now->focused || now->checked != field->checked ||
+                                   person.Look(field->rect) != unclicked);
                 },
-                kReaction, "the clicked field to take the keys"))
+                "the clicked field to take the keys"))
             return false;
+        chosenLooks[id] = person.LookSettled(field->rect);
     }
     return true;
 }
@@ -977,6 +1006,17 @@ private:
         return item->checked;
     }
 
+    // The bytes of a file's top-level chunks with the tag, one after another.
+    static std::vector<uint8_t> ChunksTagged(const std::vector<uint8_t>& file, const std::string& tag)
+    {
+        std::vector<uint8_t> bytes;
+        for (const fixture::ChunkSpan& span : fixture::WalkDocument(file))
+            if (span.tag == tag && span.depth == 0 && span.offset + span.size <= file.size())
+                bytes.insert(bytes.end(), file.begin() + static_cast<long>(span.offset),
+                             file.begin() + static_cast<long>(span.offset + span.size));
+        return bytes;
+    }
+
     // Where two saves part, for the report of a failure.
     static std::string FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
     {
@@ -1033,7 +1073,9 @@ private:
                 return "its menu item could not be read before it";
         }
         if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
-            row.outcome == Outcome::Says || row.outcome == Outcome::PopUp || row.shows != 0) {
+            row.outcome == Outcome::Says || row.outcome == Outcome::PopUp || row.outcome == Outcome::Prints ||
+            row.outcome == Outcome::Extracts || row.outcome == Outcome::Keeps ||
+            row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
                 return "the Edit menu's Undo item could not be read before it";
@@ -1214,6 +1256,16 @@ private:
             return WritesFile(step, row, before);
         case Outcome::Reads:
             return ReadsFile(step, row, before);
+        case Outcome::Prints:
+            return PrintsFile(step, row, before, undoBefore, modifiedBefore);
+        case Outcome::Extracts:
+            return ExtractsParts(step, row, before, undoBefore, modifiedBefore);
+        case Outcome::Loads:
+            return LoadsLibrary(step, row, before);
+        case Outcome::Spaces:
+            return SpacesNewScores(step, row);
+        case Outcome::Keeps:
+            return KeepsLibrary(step, row, undoBefore, modifiedBefore);
         case Outcome::Closes: {
             if (!m_screen.WaitUntil([&] { return m_person.ScoreWindows().empty(); }, kReaction,
                                     "the score window to close"))
@@ -1409,6 +1461,386 @@ private:
         return m_person.WaitForFirstStaff(*pane) ? std::string() : "the opened score's page shows no staff";
     }
 
+    // The Print dialog the step opened: Escape prints nothing; again, its OK asks where the PDF goes and Escape
+    // there writes nothing; the third time, the path typed and Return write a PDF of the row's count of pages. The
+    // score stays as it was: printing is no edit.
+    std::string PrintsFile(const Step& step, const CommandRow& row, const std::set<uint64_t>& before,
+                           const std::optional<std::string>& undoBefore, bool modifiedBefore)
+    {
+        const fs::path file = fs::current_path() / row.note;
+        enum class Left { AtPrint, AtPath, Printed };
+        for (const Left left : { Left::AtPrint, Left::AtPath, Left::Printed }) {
+            bool off = false;
+            if (left != Left::AtPrint && (!Do(step, &off) || off))
+                return "it could not be run again";
+            const std::optional<TopWindow> dialog = NewWindow(before, "Print", kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the Print dialog to take the keys"))
+                return "no Print dialog took the keys";
+            if (left == Left::AtPrint) {
+                if (!m_screen.Key("Escape") || !m_person.WaitUntilGone(dialog->id))
+                    return "Escape did not close the Print dialog";
+                if (NewWindow(before, "QFileDialog", kNothingComes))
+                    return "the cancelled Print dialog asked where to print";
+                if (fs::exists(file))
+                    return "the cancelled Print dialog wrote " + file.filename().string();
+                continue;
+            }
+            if (!m_person.ClickChild(dialog->id, "OK") || !m_person.WaitUntilGone(dialog->id))
+                return "OK did not close the Print dialog";
+            const std::optional<TopWindow> where = NewWindow(before, "QFileDialog", kReaction);
+            if (!where || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == where->id; }, kReaction,
+                                              "the PDF's file dialog to take the keys"))
+                return "no file dialog asked where the PDF goes";
+            if ((left == Left::Printed && !m_screen.Type(file.string())) ||
+                !m_screen.Key(left == Left::Printed ? "Return" : "Escape") || !m_person.WaitUntilGone(where->id))
+                return "the PDF's file dialog did not take the keys";
+            // The job runs on the program's thread: once it answers again, a file it wrote is closed.
+            if (left == Left::AtPath && m_screen.Answers() && fs::exists(file))
+                return "the cancelled file dialog wrote " + file.filename().string();
+        }
+        if (!m_screen.WaitUntil([&] { return fs::exists(file) && m_screen.Answers(); }, kReaction, "the printed file"))
+            return "no file " + file.filename().string() + " was printed";
+        const int pages = PdfPages(file);
+        if (pages != row.restoredBy)
+            return "the PDF holds " + std::to_string(pages) + " pages, not " + std::to_string(row.restoredBy);
+        if (PdfText(file).find(row.typed) == std::string::npos)
+            return std::string("the PDF's text does not show \"") + row.typed + "\"";
+        return ChangesNothing(undoBefore, modifiedBefore, "after printing");
+    }
+
+    // The parts dialog the step opened: its field changed and Escape write nothing; again, the change and OK ask
+    // where the parts go, and the path typed writes one score file named after it, holding one track (the fixture
+    // has two).
+    std::string ExtractsParts(const Step& step, const CommandRow& row, const std::set<uint64_t>& before,
+                              const std::optional<std::string>& undoBefore, bool modifiedBefore)
+    {
+        const std::string prefix = std::string(row.typed) + "-";
+        const auto written = [&] {
+            std::vector<fs::path> files;
+            for (const fs::directory_entry& e : fs::directory_iterator(fs::current_path())) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind(prefix, 0) == 0 && e.path().extension() == ".brv")
+                    files.push_back(e.path());
+            }
+            return files;
+        };
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the dialog to take the keys"))
+                return std::string("no dialog \"") + row.note + "\" took the keys";
+            const std::vector<Control> unchanged = m_screen.Children(dialog->id);
+            if (!PressRowKeys(m_person, row, dialog->id))
+                return "the dialog did not take the keys";
+            // The person sees the box the keys reach change its mark before going on.
+            if (!m_screen.WaitUntil([&] { return MarksDiffer(unchanged, m_screen.Children(dialog->id)); }, kReaction,
+                                    "the keys to change a box's mark"))
+                return "the keys changed no box of the dialog";
+            if (!m_screen.Key(ok ? "Return" : "Escape"))
+                return "the dialog did not take the keys";
+            if (!ok) {
+                if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                    return "Escape did not close its dialog";
+                if (!written().empty())
+                    return "the cancelled dialog wrote " + written().front().filename().string();
+                continue;
+            }
+            const std::optional<TopWindow> where = NewWindow(before, "QFileDialog", kReaction);
+            if (!where || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == where->id; }, kReaction,
+                                              "the parts' file dialog to take the keys"))
+                return "no file dialog asked where the parts go";
+            if (!m_screen.Type((fs::current_path() / row.typed).string()) || !m_screen.Key("Return") ||
+                !m_person.WaitUntilGone(where->id) || !m_person.WaitUntilGone(dialog->id))
+                return "the parts' file dialog did not take the path";
+        }
+        std::vector<fs::path> files;
+        m_screen.WaitUntil(
+            [&] {
+                files = written();
+                std::error_code error;
+                return !files.empty() && fs::file_size(files.front(), error) > 0 &&
+                       !m_person.WindowTitled("Extracting Parts") && m_screen.Answers();
+            },
+            kReaction, "the part file");
+        if (files.size() != 1)
+            return "not one part file was written but " + std::to_string(files.size());
+        if (const int tracks = SavedTrackCount(files.front()); tracks != 1)
+            return files.front().filename().string() + " holds " + std::to_string(tracks) + " tracks, not one";
+        return ChangesNothing(undoBefore, modifiedBefore, "after the parts were written");
+    }
+
+    // The library dialog the step opened: Escape loads nothing, and a new score saved then keeps the spacing new
+    // scores had; again, the library's name typed and Return load it without a word, and the next new score saved
+    // holds its table. The new scores' windows stay: the next row reopens the fixture alone.
+    std::string LoadsLibrary(const Step& step, const CommandRow& row, const std::set<uint64_t>& before)
+    {
+        const Bytes wide = WideAllotmentTable();
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again to load the library";
+            const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the library dialog to take the keys"))
+                return "no file dialog took the keys";
+            if ((ok && !m_screen.Type(row.note)) || !m_screen.Key(ok ? "Return" : "Escape") ||
+                !m_person.WaitUntilGone(dialog->id))
+                return ok ? "the library dialog did not take the name" : "Escape did not close the library dialog";
+            if (ok && m_person.WaitForWindowOfClass("QMessageBox", kNothingComes))
+                return "loading the library gave a message";
+            Bytes table;
+            if (std::string why = NewScoreTable(std::to_string(row.first) + (ok ? "-after-load" : "-after-escape"), &table); !why.empty())
+                return why;
+            if (ok && table != wide)
+                return "a new score after the library was loaded does not hold its table";
+            if (!ok && table == wide)
+                return "the cancelled dialog loaded the library";
+        }
+        return {};
+    }
+
+    // A new score (File > New) saved under the name (one no file of the run has): the spacing table it holds. Its
+    // window stays.
+    std::string NewScoreTable(const std::string& name, Bytes* table)
+    {
+        const size_t scores = m_person.ScoreWindows().size();
+        if (!m_screen.WaitUntil([&] { return FrameActive(); }, kReaction, "the frame to take the keys") ||
+            !m_person.ChooseMenu({ "File", "New" }) ||
+            !m_screen.WaitUntil([&] { return m_person.ScoreWindows().size() == scores + 1; }, kReaction,
+                                "the new score's window")) {
+            m_person.ReportScreen("no new score came");
+            return "no new score came";
+        }
+        const fs::path saved = m_person.SaveAs(name);
+        if (saved.empty())
+            return "the new score could not be saved";
+        *table = SavedAllotmentTable(saved);
+        return {};
+    }
+
+    // A dialog whose OK saves its library asks for the library's name where it has none: the person names one,
+    // which the program keeps in the user's library folder.
+    std::string NameLibraryIfAsked(const std::set<uint64_t>& before, uint64_t dialog, const CommandRow& row)
+    {
+        std::set<uint64_t> open = before;
+        open.insert(dialog);
+        const std::optional<TopWindow> files = NewWindow(open, "QFileDialog", kNothingComes);
+        if (!files)
+            return {};
+        const std::string name = std::to_string(row.first) + ".lib";
+        const fs::path library = UserLibraries(fs::current_path()) / name;
+        if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == files->id; }, kReaction,
+                                "the library's file dialog to take the keys") ||
+            !m_screen.Type(name) || !m_screen.Key("Return") || !m_person.WaitUntilGone(files->id))
+            return "the library's file dialog did not take its name";
+        if (!m_screen.WaitUntil([&] { return fs::exists(library); }, kReaction, "the library saved"))
+            return "OK did not save the library under the name given";
+        return {};
+    }
+
+    // The spacing library's dialog the step opened: the row's change (a cell given 8 spaces) and Escape, then a
+    // new score saved; again, the change and OK save the library, and the next new score saved differs from the
+    // first only where the cell was, which holds the 8 spaces (in 20ths of a space). The new scores' windows stay:
+    // the next row reopens the fixture.
+    std::string SpacesNewScores(const Step& step, const CommandRow& row)
+    {
+        constexpr int kTyped = 8 * 20;
+        Bytes tables[2];
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::set<uint64_t> scores = Windows();
+            const std::optional<TopWindow> dialog = NewWindow({}, row.note, kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the dialog to take the keys"))
+                return std::string("no dialog \"") + row.note + "\" took the keys";
+            if (!ChangeField(row, dialog->id) || !m_screen.Key(ok ? "Return" : "Escape"))
+                return "the dialog did not take the keys";
+            if (ok)
+                if (std::string why = NameLibraryIfAsked(scores, dialog->id, row); !why.empty())
+                    return why;
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (std::string why = NewScoreTable(std::to_string(row.first) + (ok ? "-after-ok" : "-after-escape"), &tables[ok]); !why.empty())
+                return why;
+        }
+        if (tables[0].size() != tables[1].size() || tables[0].empty())
+            return "the new scores hold no spacing tables to compare";
+        bool changed = false;
+        for (size_t at = 0; at + 1 < tables[1].size(); at += 2) {
+            const int before = tables[0][at] | (tables[0][at + 1] << 8);
+            const int after = tables[1][at] | (tables[1][at + 1] << 8);
+            if (before == after)
+                continue;
+            if (after != kTyped)
+                return "OK changed the spacing of new scores where no cell was typed into";
+            changed = true;
+        }
+        return changed ? std::string() : "OK with a changed cell left the spacing of new scores as it was";
+    }
+
+    // The change a person makes in a library's editor: in the tables (instruments, expressions) the row's text
+    // typed at the end of the first name; in the drum map key 42 (the grid's top row) switched out of use; in the
+    // chord library the third entry given the palette's 9 and replaced. False when the dialog did not take it.
+    bool ChangeLibrary(const CommandRow& row, const TopWindow& dialog)
+    {
+        switch (row.first) {
+        case 32814:
+        case 32815: {
+            constexpr int kTable = 6;
+            const std::optional<Control> table = m_person.ChildWithId(dialog.id, kTable);
+            if (!table)
+                return false;
+            const ScreenRect name = FirstInstrumentName(*table);
+            return m_screen.WaitUntil([&] { return ShowsInk(m_person, name); }, kReaction, "the first name") &&
+                   ClickUntil(m_person, name.CenterX(), name.CenterY(),
+                              [&] { return m_person.ChildrenOfClass(dialog.id, "Edit").size() == 1; },
+                              "the name's editor") &&
+                   m_screen.Key("End") && m_screen.Type(row.typed) && m_screen.Key("Return") &&
+                   m_screen.WaitUntil([&] { return m_person.ChildrenOfClass(dialog.id, "Edit").empty(); },
+                                      kReaction, "the editor to close");
+        }
+        case 32812: {
+            constexpr int kGrid = 5;
+            const std::optional<Control> grid = m_person.ChildWithId(dialog.id, kGrid);
+            if (!grid)
+                return false;
+            const ScreenRect pitch { grid->rect.left, grid->rect.top, grid->rect.left + 38, grid->rect.top + 20 };
+            if (!m_screen.WaitUntil([&] { return ShowsInk(m_person, pitch); }, kReaction, "the grid's keys"))
+                return false;
+            const Picture before = m_person.LookSettled(pitch);
+            return ClickUntil(m_person, pitch.CenterX(), pitch.CenterY(),
+                              [&] { return m_person.Look(pitch) != before; }, "the in-use mark to change");
+        }
+        case 32811: {
+            const std::optional<Control> strip = m_person.ChildWithId(dialog.id, 7);
+            const std::optional<Control> palette = m_person.ChildWithId(dialog.id, 6);
+            const std::optional<Control> box = m_person.ChildWithId(dialog.id, 5);
+            if (!strip || !palette || !box)
+                return false;
+            const ScreenRect cell { strip->rect.left + 2 * 66 + 4, strip->rect.top + 4, strip->rect.left + 3 * 66 - 4,
+                                    strip->rect.bottom - 4 };
+            // A chosen entry shows inverted: most of its cell dark.
+            const auto chosen = [&] {
+                int dark = 0;
+                for (const uint32_t pixel : m_person.Look(cell).pixels)
+                    dark += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 200 ? 1 : 0;
+                return dark > cell.Width() * cell.Height() / 2;
+            };
+            if (!ClickUntil(m_person, cell.CenterX(), cell.CenterY(), chosen, "the third entry chosen"))
+                return false;
+            const ScreenRect suffix { box->rect.left + 1, box->rect.top + 1, box->rect.right - 1, box->rect.bottom - 1 };
+            const Picture before = m_person.LookSettled(suffix);
+            // The palette's 9: the seventh cell of its second row.
+            m_screen.DoubleClick(palette->rect.left + 6 * 26 + 13, palette->rect.top + 26 + 13);
+            return m_screen.WaitUntil([&] { return m_person.Look(suffix) != before; }, kReaction,
+                                      "the suffix to show the 9") &&
+                   m_person.ClickChild(dialog.id, "Replace");
+        }
+        }
+        return false;
+    }
+
+    // A library's editor the step opened: its change and Escape leave the library file's bytes; again, the change
+    // and OK write them (the library saves itself as its editor closes), and the score stays as it was. The drum
+    // map's key 42, switched twice in all, is out of use in the file only when Escape gave the first switch back.
+    std::string KeepsLibrary(const Step& step, const CommandRow& row, const std::optional<std::string>& undoBefore,
+                             bool modifiedBefore)
+    {
+        const fs::path library = UserLibraries(fs::current_path()) / row.record;
+        const Bytes was = ReadBytes(library);
+        if (was.empty())
+            return std::string("no library file ") + row.record + " was laid before the start";
+        for (const bool ok : { false, true }) {
+            bool off = false;
+            if (ok && (!Do(step, &off) || off))
+                return "it could not be run again for OK";
+            const std::optional<TopWindow> dialog = NewWindow({}, row.note, kReaction);
+            if (!dialog || !m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction,
+                                               "the dialog to take the mouse"))
+                return std::string("no dialog \"") + row.note + "\" took the mouse";
+            if (!ChangeLibrary(row, *dialog))
+                return "the dialog did not take the change";
+            if (ok ? !m_person.ClickChild(dialog->id, "OK") : !m_screen.Key("Escape"))
+                return "the dialog did not take its end";
+            if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
+            if (!ok && ReadBytes(library) != was)
+                return "Escape wrote the change into the library file";
+        }
+        if (!m_screen.WaitUntil([&] { return ReadBytes(library) != was; }, kReaction, "the library file written"))
+            return "OK left the library file as it was";
+        const Bytes now = ReadBytes(library);
+        const std::string text(now.begin(), now.end());
+        const std::string old(was.begin(), was.end());
+        if (*row.typed != '\0') {
+            auto count = [&](const std::string& in) {
+                size_t n = 0;
+                for (size_t at = in.find(row.typed); at != std::string::npos; at = in.find(row.typed, at + 1))
+                    ++n;
+                return n;
+            };
+            if (count(text) != count(old) + 1)
+                return std::string("the library file does not hold the name with \"") + row.typed + "\" once more";
+        }
+        if (row.first == 32811) {
+            // The third entry (entry 2) ends in the 9 (code 17); the entry after it as it was.
+            std::vector<int> expected = ChordElementCodes(was, 2);
+            expected.push_back(17);
+            if (ChordElementCodes(now, 2) != expected || ChordElementCodes(now, 3) != ChordElementCodes(was, 3))
+                return "the chord library file does not hold the third entry with the 9 added";
+        }
+        if (row.first == 32812) {
+            // The file's header and chunk header, then the entry's 16 unused bytes; 40-byte records, in use at 34.
+            constexpr size_t kInUse = 18 + 16 + 42 * 40 + 34;
+            if (now.size() <= kInUse || was.size() <= kInUse || now[kInUse] == was[kInUse])
+                return "the drum map file does not show key 42 switched";
+            if (now.size() != was.size())
+                return "the drum map file changed its length";
+        }
+        return ChangesNothing(undoBefore, modifiedBefore, "after the library was kept");
+    }
+
+    // Whether a check box or radio button of a window shows another mark in `now` than in `then`.
+    static bool MarksDiffer(const std::vector<Control>& then, const std::vector<Control>& now)
+    {
+        for (const Control& a : then)
+            for (const Control& b : now)
+                if (a.id == b.id && a.id > 0 && a.className == b.className && a.checked != b.checked)
+                    return true;
+        return false;
+    }
+
+    // The text a PDF file shows, as a text extractor reads it; empty when it cannot be read.
+    static std::string PdfText(const fs::path& pdf)
+    {
+        const fs::path text = pdf.string() + ".txt";
+        const std::string command = "pdftotext -enc UTF-8 '" + pdf.string() + "' '" + text.string() + "'";
+        if (std::system(command.c_str()) != 0)
+            return {};
+        std::ifstream in(text);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The page count a PDF file's own information gives; -1 when it cannot be read.
+    static int PdfPages(const fs::path& pdf)
+    {
+        const fs::path info = pdf.string() + ".info";
+        const std::string command = "pdfinfo '" + pdf.string() + "' > '" + info.string() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return -1;
+        std::ifstream in(info);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Pages:", 0) == 0)
+                return std::atoi(line.c_str() + 6);
+        return -1;
+    }
+
     // A window that shows what its row names (a palette its cells), while the score's bytes, its Undo item and
     // its modified mark stay as they were.
     std::string ShowsAndChangesNothing(const TopWindow& window, const CommandRow& row,
@@ -1510,18 +1942,33 @@ private:
                     shown = c.text;
             if (!ChangeField(row, dialog->id) || !m_screen.Key(ok ? "Return" : "Escape"))
                 return "the dialog did not take the keys";
+            if (ok && row.restoredBy == kKept)
+                if (std::string why = NameLibraryIfAsked(before, dialog->id, row); !why.empty())
+                    return why;
             if (!m_person.WaitUntilGone(dialog->id, Polls(500)))
                 return ok ? "OK did not close its dialog" : "Escape did not close its dialog";
             if (!ok) {
                 if (std::string why = BytesAsBefore("after the changed dialog was cancelled"); !why.empty())
                     return why;
+                if (row.restoredBy == kKept && ShowsModified())
+                    return "the cancelled dialog marked the score modified";
                 continue;
             }
             if (row.restoredBy == 0)
                 return ChangedThenUndone();
+            // A change the file keeps is something to save: the score shows it was changed before it is saved.
+            if (row.restoredBy == kKept &&
+                !m_screen.WaitUntil([&] { return ShowsModified(); }, kReaction, "the score to show it was changed"))
+                return "OK with a changed field did not mark the score modified";
             const std::optional<std::vector<uint8_t>> changed = Saved();
             if (!changed || *changed == m_baseline)
                 return "OK with a changed field: the saved bytes did not change";
+            if (row.restoredBy == kKept) {
+                const std::string tag = row.record;
+                if (ChunksTagged(*changed, tag) == ChunksTagged(m_baseline, tag))
+                    return "OK with a changed field: the file's " + tag + " record did not change";
+                return {};
+            }
             if (row.restoredBy == kTypedBack) {
                 if (shown.empty())
                     return "the field's first text was not seen";
@@ -1883,6 +2330,12 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
             fs::copy_file(source, folder / kScoreName);
             // The score File > Open's row opens by its path.
             fs::copy_file(source, folder / kOpenedName);
+            // The library File > Load Library's row loads by its name.
+            WriteBytes(UserLibraries(folder) / RowFor(32801)->note, AllotmentLibraryFile(WideAllotmentTable()));
+            // A library editor's row keeps its change in the shipped library, laid where the program reads it.
+            for (const Step& step : shard.steps)
+                if (const CommandRow* row = RowFor(step.id); row && row->outcome == Outcome::Keeps)
+                    WriteBytes(UserLibraries(folder) / row->record, ReadBytes(ShippedLibrary(row->record)));
         });
     if (sounds)
         unsetenv("BREVANO_MIDI");
@@ -2098,14 +2551,15 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
         return outcome == Outcome::Used || outcome == Outcome::Typed || outcome == Outcome::Dragged ||
                outcome == Outcome::Banded || outcome == Outcome::Spanned;
     case Proof::DialogOk:
-        return outcome == Outcome::DialogOk;
+        return outcome == Outcome::DialogOk || outcome == Outcome::Spaces || outcome == Outcome::Keeps;
     case Proof::Disabled:
         return outcome == Outcome::Disabled;
     case Proof::Unchanged:
         return outcome == Outcome::Quiet || outcome == Outcome::Closes || outcome == Outcome::Exit ||
                outcome == Outcome::Says || outcome == Outcome::PopUp;
     case Proof::File:
-        return outcome == Outcome::Writes || outcome == Outcome::Reads;
+        return outcome == Outcome::Writes || outcome == Outcome::Reads || outcome == Outcome::Prints ||
+               outcome == Outcome::Extracts || outcome == Outcome::Loads;
     case Proof::Heard:
         return outcome == Outcome::Runs;
     case Proof::Pending:
@@ -2121,8 +2575,6 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 // The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
 // back: this list may only shrink. A new command's row, or a row moved here, fails.
 const std::set<int> kPendingFirsts = {
-    32801, 32803, 32810, 32811, 32812, 32814, 32815, 57606, 57607, 32875,
-    33011, 33012,
     36401, 36402,
     900, 902, 910, 2500,
 };

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <optional>
 
+#include "tests/support/ScoreBuilders.h"
+
 namespace fs = std::filesystem;
 
 namespace scenario {
@@ -28,6 +30,62 @@ fs::path ShippedLibrary(const std::string& name)
          dir = dir.parent_path())
         if (fs::exists(dir / "resources" / "libraries" / name))
             return dir / "resources" / "libraries" / name;
+    return {};
+}
+
+Bytes WideAllotmentTable()
+{
+    const int builtIn[8][4] = { { 120, 120, 120, 0 }, { 80, 100, 70, 0 }, { 60, 80, 50, 0 }, { 40, 60, 35, 0 },
+                                { 30, 40, 30, 0 },    { 25, 30, 25, 0 },  { 20, 25, 20, 0 }, { 0, 0, 0, 0 } };
+    Bytes table;
+    for (const auto& row : builtIn)
+        for (int value : row) {
+            table.push_back(static_cast<unsigned char>((value * 2) & 0xFF));
+            table.push_back(static_cast<unsigned char>((value * 2) >> 8));
+        }
+    return table;
+}
+
+Bytes AllotmentLibraryFile(const Bytes& table, bool damaged)
+{
+    Bytes file = { 'V', 'A', 'T', 'L', 16, 0, 'A', 'R', 'R', 'Y', 64, 0 };
+    if (damaged) {
+        file.insert(file.end(), { 2, 0, 0, 0, 0, 0 });
+        return file;
+    }
+    file.insert(file.end(), { 1, 0, 64, 0, 0, 0 });
+    file.insert(file.end(), table.begin(), table.end());
+    return file;
+}
+
+Bytes SavedAllotmentTable(const fs::path& score)
+{
+    const Bytes file = ReadBytes(score);
+    for (const fixture::ChunkSpan& span : fixture::WalkDocument(file))
+        if (span.tag == "ALOT" && span.depth == 0 && span.size >= 8 + 64)
+            return Bytes(file.begin() + static_cast<long>(span.offset) + 8,
+                         file.begin() + static_cast<long>(span.offset) + 8 + 64);
+    return {};
+}
+
+// The element codes of a chord library file's entry (records after the 44-byte header, each 44 bytes and 14 per
+// element); empty when the file holds no such entry.
+std::vector<int> ChordElementCodes(const Bytes& file, int entry)
+{
+    size_t at = 44;
+    for (int i = 0; at + 44 <= file.size(); ++i) {
+        const size_t size = static_cast<size_t>(file[at] | (file[at + 1] << 8));
+        const int count = file[at + 7];
+        if (size < 44 || at + size > file.size())
+            return {};
+        if (i == entry) {
+            std::vector<int> codes;
+            for (int e = 0; e < count; ++e)
+                codes.push_back(file[at + 44 + 14 * static_cast<size_t>(e) + 10]);
+            return codes;
+        }
+        at += size;
+    }
     return {};
 }
 

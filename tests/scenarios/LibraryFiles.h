@@ -19,10 +19,19 @@ void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 // A library file shipped with the program's sources (resources/libraries), found above the test program; empty
 // when there is none.
 std::filesystem::path ShippedLibrary(const std::string& name);
+// The element codes of a chord library file's entry; empty when the file holds no such entry.
+std::vector<int> ChordElementCodes(const Bytes& file, int entry);
 // The user's library folder of a run in `folder` (the one the program reads first and saves to), made.
 std::filesystem::path UserLibraries(const std::filesystem::path& folder);
 // File > Load Library..., the file's name typed into the dialog, which opens in the user's library folder.
 void LoadLibrary(Person& person, const std::string& name);
+
+// A spacing table unlike the built-in one: every note value twice its usual room.
+Bytes WideAllotmentTable();
+// An allotment library file holding the table, or (damaged) claiming two tables without their bytes.
+Bytes AllotmentLibraryFile(const Bytes& table, bool damaged = false);
+// The table a saved score carries in its "ALOT" chunk; empty when it has none.
+Bytes SavedAllotmentTable(const std::filesystem::path& score);
 
 // Whether the area shows black pixels (a table's rows are drawn in black).
 bool ShowsInk(Person& person, const ScreenRect& area);
