@@ -285,8 +285,9 @@ void CPageMouse::MouseOver(CPagePane& pane, int x, int y, UINT)
 
 void CPageMouse::LookBeforePress(CPagePane& pane, int x, int y)
 {
-    // On a busy machine the press can come before the move that led to it has been handled: what is under the
-    // press is found first, or the click would act on what lay under the mouse before.
+    // On a busy machine the press can come before the move that led to it has been handled, and a press where the
+    // last click was (what that click found then forgotten) comes with no move at all: what is under the press is
+    // found first, or the click would act on what lay under the mouse before, or on nothing.
     if (!pane.m_hoverLooked || pane.m_hoverPoint.x != x || pane.m_hoverPoint.y != y)
         MouseOver(pane, x, y, 0);
 }
@@ -422,6 +423,7 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
     pane.ScreenToClient(&now);
     if (plan.effectiveTool != kToolSelect || now.x != x || now.y != y) {
         pane.m_hover = PageHitResult {};
+        pane.m_hoverLooked = false;
         doc->SetCursorBar(cursor.bar, TRUE);
     }
 }

@@ -73,11 +73,13 @@ public:
     // The item under the mouse (null when none) with where it lies.
     const PageHitResult& GetHover() const { return m_hover; }
     const CScoreCursor& GetHoverRecord() const { return m_hoverRecord; }
-    // Forgets what the last mouse-over found, so that a click until the next one acts on nothing it found.
+    // Forgets what the last mouse-over found: a press before the next mouse-over looks at what lies under it
+    // itself, as the pointer may not move between the two (a tool picked by its key, a press where the last one was).
     void ClearHover()
     {
         m_hover = PageHitResult {};
         m_selectInstead = 0;
+        m_hoverLooked = false;
     }
     bool GetSelectInstead() const { return m_selectInstead != 0; }
     CVesDoc* GetDocument() const { return m_doc; }
@@ -118,7 +120,8 @@ private:
     CVesDoc* m_doc { nullptr };
     CScore* m_score { nullptr };
     PageHitResult m_hover {};
-    // Where the last mouse-over looked: a press elsewhere, its move not handled yet, looks there first.
+    // Where the last mouse-over looked: a press elsewhere (its move not handled yet), or after what it found was
+    // forgotten, looks there first.
     POINT m_hoverPoint {};
     bool m_hoverLooked { false };
     // Set once the pane has drawn its page: a Ctrl-click then marks the measure part under the mouse.

@@ -19,6 +19,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/RecordIo.h"
+#include "midi/CMidi.h"
 #include "midi/CTapeDeck.h"
 #include "platform/core/CException.h"
 #include "platform/core/LittleEndian.h"
@@ -161,6 +162,11 @@ CVesDoc::CVesDoc() : m_score(std::make_unique<CScore>(this)), m_selection(std::m
     }
     SetHasAllotTable(true);
     InitPageGeometry(FALSE);
+    // Keys played (a take, the step input) are taken only into a score that is whole: not while this one is built
+    // or read. A score built or read takes them again.
+    if (CMidi* midi = GetMidi()) {
+        midi->SetInputCapture(FALSE);
+    }
 }
 
 CVesDoc::~CVesDoc()
@@ -550,6 +556,9 @@ BOOL CVesDoc::OnOpenDocument(const char* path)
         ReadNative(bytes);
         m_readingPath.clear();
         RememberSavedContent();
+        if (CMidi* midi = GetMidi()) {
+            midi->SetInputCapture(TRUE);
+        }
     } catch (const CUserException&) {
         m_readingPath.clear();
         ReportReadError(GetErrorCode());

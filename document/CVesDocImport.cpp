@@ -14,6 +14,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
+#include "midi/CMidi.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "platform/app/CWinApp.h"
@@ -125,6 +126,9 @@ BOOL CVesDoc::ImportMidi(const char* path)
     }
     m_imported = true;
     SetModified(false);
+    if (CMidi* midi = GetMidi()) {
+        midi->SetInputCapture(TRUE);
+    }
     // The saved bytes are what an edit is compared with. A run started only to print has no window and makes no
     // edit; the copy cost a large share of printing a long file.
     if (!s_commandLineImport || AfxGetMainWnd() != nullptr) {

@@ -9,6 +9,7 @@
 #include "app/CVesView.h"
 #include "edit/CViewPctDlg.h"
 #include "foundation/CommandIds.h"
+#include "midi/CMidi.h"
 #include "score/CBar.h"
 #include "score/CLine.h"
 #include "score/CPage.h"
@@ -63,7 +64,12 @@ BOOL CVesDoc::OnNewDocument()
         if (GetTitleBlock(b).GetKind() == kTitleBlockKind)
             GetTitleBlock(b).SetText(0, "");
     }
-    return m_score->BuildNewScore() ? TRUE : FALSE;
+    if (!m_score->BuildNewScore())
+        return FALSE;
+    if (CMidi* midi = GetMidi()) {
+        midi->SetInputCapture(TRUE);
+    }
+    return TRUE;
 }
 
 void CVesDoc::SetTitle(LPCSTR title)

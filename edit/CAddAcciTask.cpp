@@ -45,7 +45,8 @@ void CAddAcciTask::ProcessItem()
     if (!BackupTrackBars(m_track, firstBar, m_track, lastBar)) {
         ThrowMemoryError();
     }
-    const bool buttonDown = IsMouseButtonDown() != FALSE;
+    // From a click on the page rather than a menu or key: the click's own press, though its release came since.
+    const bool buttonDown = IsPressBeingHandled() != FALSE;
     const bool bracketed = CurrentTool().caution != 0 && buttonDown;
     ModifierKeys& keys = GetModifierKeys();
     // Setting an accidental lays the chord out again, which may reorder its heads: the selected heads are

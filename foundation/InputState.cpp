@@ -50,6 +50,12 @@ BOOL IsPressHeld()
     return TRUE;
 }
 
+BOOL IsPressBeingHandled()
+{
+    // The buttons as of the message taken last from the queue, not as they are now.
+    return (GetKeyState(VK_LBUTTON) & 0x8000) != 0 || (GetKeyState(VK_RBUTTON) & 0x8000) != 0 ? TRUE : FALSE;
+}
+
 namespace {
 bool IsButtonUp(UINT message)
 {

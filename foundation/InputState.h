@@ -17,6 +17,10 @@ BOOL IsMouseButtonDown();
 // machine the press's release and the next press may both have come by the time a press-and-hold is decided; the
 // button's state then tells of the later press.
 BOOL IsPressHeld();
+// Whether the input being handled came with a mouse button down (the press it is handling), whatever the hand
+// did since: on a busy machine a quick click's release has often come by the time its press is handled, and what
+// the press decides must not hang on that.
+BOOL IsPressBeingHandled();
 
 // Follows a held press through the mouse messages in the order they came, each at its own point: on a busy machine
 // the moves, the release and even the next press may all wait in the queue by the time a drag loop looks, and the

@@ -91,7 +91,15 @@ BOOL CRectTracker::TrackRubberBand(CWnd* wnd, CPoint point, BOOL allowInvert)
             done = true;
             break;
         default:
+            // What the message draws (a paint the click left waiting, a timer's) lands under the band, not over
+            // it: drawn over an inverted band, the next inversion would leave a line of it on the window.
+            if (shown)
+                Invert(hwnd, m_rect, dotted);
             DispatchMessage(&msg);
+            if (shown && IsWindow(hwnd) && GetCapture() == hwnd)
+                Invert(hwnd, m_rect, dotted);
+            else
+                shown = false;
             break;
         }
         if (done)

@@ -4,6 +4,7 @@
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "edit/CTrackDlg.h"
@@ -369,6 +370,38 @@ TEST_F(PageMouse, CursorResetsForgetWhatTheMouseFound)
         EXPECT_EQ(pane->GetHoverHit().hoverKind, kHoverNothing) << id;
         EXPECT_EQ(pane->GetHover().barObject, nullptr) << id;
         EXPECT_EQ(doc->IsTimeMarkerEnabled(), id == 4307u) << id;
+    }
+}
+
+TEST_F(PageMouse, APressWithNoMoveSinceWhatTheMouseFoundWasForgottenLooksAgain)
+{
+    // The pointer rests where it was: a cursor reset, or a click with another tool there, forgets what lay under
+    // it, and the selection tool's press that follows without a move must still take the barline it presses on.
+    OpenPane();
+    const int x = doc->GetScore()->GetBar(0)->GetRight();
+    const int y = first->GetReferenceY();
+    const struct {
+        const char* how;
+        std::function<void()> forget;
+    } cases[] = {
+        { "a cursor reset", [&] { doc->DoCommand(4307); } },
+        { "a click with the clefs tool",
+          [&] {
+              UseTool(kToolClefs);
+              pane->OnClick(x, y, 0);
+          } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        UseTool(kToolSelect);
+        pane->OnMouseOver(x, y, 0);
+        ASSERT_NE(pane->GetHoverHit().hoverKind, kHoverNothing) << "the barline of the first measure";
+        c.forget();
+        UseTool(kToolSelect);
+        factory.calls.clear();
+        factory.dragObject = nullptr;
+        pane->OnClick(x, y, 0);
+        EXPECT_NE(factory.dragObject, nullptr) << "the press dragged nothing";
     }
 }
 

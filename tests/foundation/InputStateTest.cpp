@@ -94,6 +94,39 @@ TEST_F(InputStateTest, APressIsHeldOnlyWhileNoReleaseHasCome)
     }
 }
 
+TEST_F(InputStateTest, ThePressBeingHandledCountsThoughItsReleaseHasCome)
+{
+    HWND w = MakeTop(50, 50, 100, 100);
+    const struct {
+        const char* what;
+        void (*script)(HWND);
+        bool handled; // a press is the message taken
+    } cases[] = {
+        { "a press alone", [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press(); }, true },
+        // A quick click on a busy machine: the release waits behind the press being handled.
+        { "a click", [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press().Release(); }, true },
+        { "a right click", [](HWND h) { ScriptedInput().MoveTo(h, 10, 10).Press(VK_RBUTTON).Release(VK_RBUTTON); },
+          true },
+        // A key: no press led to it, though the button is held meanwhile.
+        { "a key while a press comes",
+          [](HWND h) { ScriptedInput().Key('A').MoveTo(h, 10, 10).Press(); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.script(w);
+        while (ScriptedInput().RunStep()) {
+        }
+        MSG taken {};
+        do
+            ASSERT_TRUE(PeekMessage(&taken, nullptr, 0, 0, PM_REMOVE));
+        while (taken.message == WM_MOUSEMOVE);
+        EXPECT_EQ(IsPressBeingHandled() != FALSE, c.handled);
+        ScriptedInput().Release().Release(VK_RBUTTON).Wait(1000);
+        Run();
+        EXPECT_FALSE(IsPressBeingHandled()) << "once its release is taken";
+    }
+}
+
 TEST_F(InputStateTest, AHeldPressIsFollowedThroughItsMessagesInOrder)
 {
     HWND w = MakeTop(50, 50, 100, 100);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "foundation/ResString.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
 #include "midi/CMidiSync.h"
@@ -16,6 +21,7 @@
 #include "platform/kernel/Kernel.h"
 #include "platform/kernel/MultimediaTimer.h"
 #include "score/CPreferences.h"
+#include "score/CVesDoc.h"
 #include "tests/support/MidiEngineScope.h"
 
 namespace {
@@ -121,6 +127,33 @@ TEST(MidiInput, NothingIsQueuedWhileSuspendedWithoutCaptureOrClosed)
         MidiInDevice(0)->OnSchedule(0);
         EXPECT_TRUE(TakeRecorded().empty()) << c.name;
     }
+}
+
+TEST(MidiInput, KeysAreTakenOnceAScoreIsBuiltOrRead)
+{
+    // A take or the step input hears the keyboard only while a whole score is open: a score being made or read
+    // takes none, and one built or read from its file takes them again.
+    RegisterStringTable();
+    MidiEngineScope engine { { "Synth" }, { "Keys" } };
+    CMidi& midi = *GetMidi();
+    midi.ResetDevices(FALSE);
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("input-capture-" + std::to_string(getpid()) + ".brv");
+    const auto heard = [&] {
+        VirtualMidiInject(0, 0x90, 60, 90);
+        MidiInDevice(0)->OnSchedule(0);
+        return !TakeRecorded().empty();
+    };
+    auto built = std::make_unique<CVesDoc>();
+    EXPECT_FALSE(heard()) << "a score being built";
+    ASSERT_TRUE(built->OnNewDocument());
+    EXPECT_TRUE(heard()) << "a new score built";
+    ASSERT_TRUE(built->OnSaveDocument(path.c_str()));
+    CVesDoc read;
+    EXPECT_FALSE(heard()) << "a score being read";
+    ASSERT_TRUE(read.OnOpenDocument(path.c_str()));
+    EXPECT_TRUE(heard()) << "a score read from its file";
+    std::filesystem::remove(path);
 }
 
 TEST(MidiInput, ThruEchoesTransposedOnTheThruPortAndChannel)

@@ -81,6 +81,8 @@ public:
         builder.AddPage();
         builder.AddLine(0, bars);
         builder.Finish();
+        // The score is whole: the keyboard's keys are taken, as once File > New has built one.
+        GetMidi()->SetInputCapture(TRUE);
         if (split) {
             score->GetTrack(1)->SetClef(1);
         }

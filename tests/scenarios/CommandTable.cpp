@@ -193,10 +193,12 @@ const std::vector<CommandRow> kRows = {
     // Main tool bar: the tools, and the quantize button's pop-up
     // Each tool with its palette's first cell, as a shard starts it, used once on the page where that cell is.
     // The selection tool drags the note entered there: it moves to another pitch.
-    { 900, 900, S::Head, O::Dragged, P::Pending, "", 0, 4 }, // on two busy cores the drag may band instead
+    { 900, 900, S::Head, O::Dragged, P::ToolUsed, "", 0, 4 },
     // The eraser on a note the notes tool entered there first: the note goes.
     { 901, 901, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    { 902, 902, S::None, O::Tool, P::Pending, "" },
+    // The scale tool's button gets no window on the main bar, and no key, menu item or palette makes it current.
+    { 902, 902, S::None, O::Disabled, P::Disabled,
+      "no button, key, menu item or palette makes the scale tool current" },
     { 903, 903, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 904, 904, S::None, O::Used, P::ToolUsed, "", 0, 14 },
     // The groups tool's first cell, its band over a note entered at the pitch of the one after it: a dotted tie.
@@ -207,7 +209,9 @@ const std::vector<CommandRow> kRows = {
     { 908, 908, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     // The graphics and tablature tools, which have no button on the main bar, by their palettes' first cells.
     { 909, 909, S::None, O::Used, P::ToolUsed, "", 0, 4 },
-    { 910, 910, S::None, O::Tool, P::Pending, "" },
+    // The capture tool has no button at all, and no key, menu item or palette makes it current.
+    { 910, 910, S::None, O::Disabled, P::Disabled,
+      "no button, key, menu item or palette makes the capture tool current" },
     { 911, 911, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 912, 912, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 913, 913, S::None, O::Typed, P::ToolUsed, "" },
@@ -225,11 +229,8 @@ const std::vector<CommandRow> kRows = {
     { 1021, 1021, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     { 1022, 1024, S::All, O::Undoable, P::Edit, "the selected notes take the accidental" },
     // The accidental cells for entry act on a note head: a click beside one enters nothing. Used on a note entered
-    // there first.
-    { 1025, 1028, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
-    // A natural's caution changes a head that carries another accidental: a double sharp put there first.
-    { 1029, 1029, S::Head, O::Used, P::ToolUsed, "", 1025, 4 },
-    { 1030, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
+    // there first; the natural's caution on a plain head changes it only by its brackets.
+    { 1025, 1031, S::Head, O::Used, P::ToolUsed, "", 0, 4 },
     { 1032, 1032, S::None, O::Used, P::ToolUsed, "", 0, 4 },
     // The cells that mark a note head, used on a note entered there first. The dotted tie and the glissandos take
     // the notes a band drawn with them holds: a note entered at the pitch of the next one (the space above the
@@ -272,7 +273,9 @@ const std::vector<CommandRow> kRows = {
     { 2417, 2417, S::None, O::Quiet, P::Unchanged, "scrolls the expression list" },
     // Transport: Record, Play and Play From Beginning start it whether a MIDI port exists or not. The transport
     // bar's shard runs with a virtual MIDI output chosen at the start, the fixture's unknown ports sent to it.
-    { 2500, 2500, S::None, O::Runs, P::Pending, "records until Stop" },
+    // Record takes a key played on a virtual keyboard after the count-in: the saved take holds a note of it, and
+    // one Undo takes the take away.
+    { 2500, 2500, S::None, O::Runs, P::Edit, "records until Stop" },
     { 2501, 2501, S::None, O::Quiet, P::Unchanged, "the transport is stopped already" },
     { 2502, 2502, S::None, O::Runs, P::Heard, "plays until Stop" },
     { 2503, 2503, S::None, O::Quiet, P::Unchanged, "Pause changes nothing; the transport bar keeps no button for it" },

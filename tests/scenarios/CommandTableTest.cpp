@@ -38,6 +38,8 @@ constexpr int kNotesTool = 903;
 constexpr int kEighthCell = 1004;
 constexpr int kRecord = 2500;
 constexpr int kStop = 2501;
+// The key Record's take plays: one no note of the fixture sounds.
+constexpr BYTE kPlayedKey = 73;
 constexpr const char* kOpenedName = "opened.brv";
 constexpr int kExpressionsTool = 919; // its palette starts on its second cell, the first being a scroll button
 constexpr int kTextTool = 913;
@@ -269,8 +271,8 @@ int CheckBoxOf(const CommandRow& row)
 // One shard's run: the person with the fixture open, the bytes its file held when the shard began.
 class TableRun {
 public:
-    TableRun(Person& person, fs::path file, bool sounds = false)
-        : m_person(person), m_screen(person.Screen()), m_file(std::move(file)), m_sounds(sounds)
+    TableRun(Person& person, fs::path file, bool sounds = false, bool keys = false)
+        : m_person(person), m_screen(person.Screen()), m_file(std::move(file)), m_sounds(sounds), m_keys(keys)
     {
     }
 
@@ -278,7 +280,10 @@ public:
     {
         // With a MIDI output on the machine, the first start asks for it: the person chooses it.
         if (m_sounds) {
-            ChooseTheOnlyOutput(m_person);
+            if (m_keys)
+                ChooseTheOnlyOutputAndInput(m_person);
+            else
+                ChooseTheOnlyOutput(m_person);
             if (::testing::Test::HasFatalFailure())
                 return false;
         }
@@ -1309,6 +1314,10 @@ private:
                 (!m_sounds ||
                  !m_screen.WaitUntil([&] { return NotesPlayed() > m_heard; }, kReaction, "the notes played")))
                 return "no note reached the MIDI output";
+            if (step.id == kRecord) {
+                if (std::string why = PlayTheKey(); !why.empty())
+                    return why;
+            }
             Step stop = step;
             stop.id = kStop;
             bool off = false;
@@ -1321,8 +1330,13 @@ private:
             const std::optional<std::vector<uint8_t>> after = Saved();
             if (!after)
                 return "no file saved after Stop";
+            if (step.id == kRecord) {
+                const std::vector<int> keys = SavedNoteKeys(m_file);
+                if (std::count(keys.begin(), keys.end(), kPlayedKey) != 1)
+                    return "the key played is not a note of the saved take";
+            }
             if (*after == m_baseline)
-                return {};
+                return step.id == kRecord ? "the take left the saved bytes as they were" : std::string();
             if (row.proof == Proof::Heard)
                 return "playing changed the saved bytes";
             if (FrameActive() ? !m_screen.Key("Ctrl+Z") : !m_person.ChooseMenu({ "Edit", "Undo*" }))
@@ -1903,6 +1917,31 @@ private:
 
     // The score marked changed, saved with other bytes than before, and one Edit > Undo giving the earlier ones
     // back. A person sees the mark before saving: a save that came first would find nothing to write yet.
+    // A key played on the keyboard while the take runs, as a person plays along: pressed once the transport is
+    // heard going (the count-in's clicks), held while two more notes are heard, let go, and the take left to run
+    // on while two more are heard. The keyboard's input takes keys only once the take has started it.
+    std::string PlayTheKey()
+    {
+        if (!m_sounds || !m_keys)
+            return "no keyboard was chosen as the MIDI input";
+        constexpr BYTE kNoteOn = 0x90;
+        constexpr BYTE kNoteOff = 0x80;
+        constexpr BYTE kVelocity = 100;
+        if (!m_screen.WaitUntil([&] { return NotesPlayed() > m_heard; }, kReaction, "the count-in heard"))
+            return "no click of the count-in was heard";
+        if (!m_screen.WaitUntil([&] { return VirtualMidiInject(0, kNoteOn, kPlayedKey, kVelocity); }, kReaction,
+                                "the keyboard's input to take the key"))
+            return "the keyboard's input did not take the key";
+        for (const BYTE status : { kNoteOff, BYTE { 0 } }) {
+            const size_t heard = NotesPlayed();
+            if (!m_screen.WaitUntil([&] { return NotesPlayed() >= heard + 2; }, kReaction, "the take to run on"))
+                return "the transport stopped sounding while the key was played";
+            if (status != 0 && !VirtualMidiInject(0, status, kPlayedKey, 0))
+                return "the keyboard's input did not take the key's release";
+        }
+        return {};
+    }
+
     std::string ChangedThenUndone()
     {
         m_screen.WaitUntil(
@@ -2050,8 +2089,7 @@ private:
     }
 
     // The current tool pressed at the place it is used and dragged (a note two staff spaces up, a span down to the
-    // staff under the first): the page learns what lies under the pointer as it rests, and follows the drag only
-    // while the button is held.
+    // staff under the first): the page follows the drag only while the button is held.
     std::string DragOnPage(const CommandRow& row)
     {
         const std::vector<Control> panes = m_person.PagePanes();
@@ -2059,12 +2097,9 @@ private:
             return "the first staff's measures were not seen when the shard began";
         const int x = m_usePlace->x;
         const int y = m_usePlace->top + row.place * m_usePlace->space / 2;
-        // The page takes in what lies under the pointer on its idle pass, which shows nothing a person could watch
-        // for: the person lets the pointer rest a moment on a note to drag, as Person::DragRubberBand does. A span
-        // starts from wherever it is pressed.
+        // The pointer comes back to where the note was entered and presses at once: the press itself finds the
+        // note under it, however late the page took in the move.
         m_screen.MoveTo(x, y);
-        if (row.outcome == Outcome::Dragged)
-            m_screen.WaitUntil([] { return false; }, Polls(30), "the pointer to rest on the note");
         const Picture before = m_person.Look(panes.front().rect);
         // A note goes two staff spaces up; a span reaches down to the staff under the first.
         const int toY = row.outcome == Outcome::Spanned ? m_usePlace->below : y - m_usePlace->space * 2;
@@ -2089,10 +2124,20 @@ private:
         if (!m_usePlace)
             return "the first staff's measures were not seen when the shard began";
         const int space = m_usePlace->space;
-        return UseAndJudge(row, [&] {
-            return m_person.DragRubberBand(m_usePlace->x - space * 3 / 2, m_usePlace->top - space * 2,
-                                           m_usePlace->right - 3, m_usePlace->top + space * 6);
-        });
+        const int left = m_usePlace->x - space * 3 / 2;
+        const int top = m_usePlace->top - space * 2;
+        const int bottom = m_usePlace->top + space * 6;
+        // The band's left edge, which stays where it was pressed while the band follows the pointer: once the
+        // band has done its work and Undo taken it back, the page shows there what it showed before.
+        const driver::ScreenRect edge { left - 1, top, left + 2, bottom + 1 };
+        const Picture edgeBefore = m_person.Look(edge);
+        std::string failure =
+            UseAndJudge(row, [&] { return m_person.DragRubberBand(left, top, m_usePlace->right - 3, bottom); });
+        if (failure.empty() &&
+            !m_screen.WaitUntil([&] { return m_person.Look(edge) == edgeBefore; }, kReaction,
+                                "the page to show no trace of the band"))
+            return "a line of the band stays on the page at its left edge";
+        return failure;
     }
 
     // A grid that shows only while its button is held (a click would close it before anyone could see it): the
@@ -2250,6 +2295,7 @@ private:
     driver::ScenarioDriver& m_screen;
     fs::path m_file;
     bool m_sounds { false }; // a virtual MIDI output is chosen: what plays is heard there
+    bool m_keys { false };   // and a virtual keyboard as the MIDI input: Record takes what is played on it
     size_t m_heard { 0 };    // the notes heard there when the last row stopped the transport
     std::vector<uint8_t> m_baseline;
     // What a row's preparation left saved, when it changed the score: the row's bytes are judged against it.
@@ -2310,12 +2356,15 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
         const CommandRow* row = RowFor(s.id);
         return row && row->outcome == Outcome::Runs;
     });
+    // Record's take is played on a virtual keyboard, chosen as the MIDI input beside the output.
+    const bool keys =
+        std::any_of(shard.steps.begin(), shard.steps.end(), [](const Step& s) { return s.id == kRecord; });
     if (sounds)
-        setenv("BREVANO_MIDI", "virtual:Synth", 1);
+        setenv("BREVANO_MIDI", keys ? "virtual:Synth/Keys" : "virtual:Synth", 1);
     const ScenarioRun run = RunScenario(
         { kScoreName },
         [&](Person& person) {
-            TableRun table(person, fs::current_path() / kScoreName, sounds);
+            TableRun table(person, fs::current_path() / kScoreName, sounds, keys);
             ASSERT_TRUE(table.Start()) << "the fixture did not open";
             for (const Step& step : shard.steps)
                 if (std::string why = table.Run(step); !why.empty()) {
@@ -2546,7 +2595,7 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
     switch (proof) {
     case Proof::Edit:
         return outcome == Outcome::Undoable || outcome == Outcome::Toggle || outcome == Outcome::Choice ||
-               outcome == Outcome::Styled;
+               outcome == Outcome::Styled || outcome == Outcome::Runs;
     case Proof::ToolUsed:
         return outcome == Outcome::Used || outcome == Outcome::Typed || outcome == Outcome::Dragged ||
                outcome == Outcome::Banded || outcome == Outcome::Spanned;
@@ -2576,7 +2625,6 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
 // back: this list may only shrink. A new command's row, or a row moved here, fails.
 const std::set<int> kPendingFirsts = {
     36401, 36402,
-    900, 902, 910, 2500,
 };
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)

@@ -7,5 +7,8 @@ namespace scenario {
 // The machine has one MIDI output; the person chooses it when the program says none is chosen, and goes on
 // without an input.
 void ChooseTheOnlyOutput(Person& person);
+// The machine has one MIDI output and one input (a keyboard); the person chooses both when the program says no
+// input is chosen.
+void ChooseTheOnlyOutputAndInput(Person& person);
 
 } // namespace scenario

@@ -383,9 +383,11 @@ bool Person::TypeInto(uint64_t window, const Control& field, const std::string& 
                 },
                 Polls(300), "the clicked field to take the keys"))
             continue;
-        if (!m_screen.Key("End"))
+        // The line selected from its end to its start and taken away at once: the text the field reports may be
+        // shorter than what it holds (an editable list box's line, still being filled), so no count of keys is
+        // sure to empty it. The few keys after take the lines above in a field of several lines.
+        if (!m_screen.Key("End") || !m_screen.Key("Shift+Home") || !m_screen.Key("BackSpace"))
             return false;
-        // A few more than the text shows, should the field hold more than it shows.
         const std::optional<Control> now = ChildWithId(window, field.id);
         const size_t shown = now ? now->text.size() : field.text.size();
         for (size_t i = 0; i < shown + 4; ++i)
