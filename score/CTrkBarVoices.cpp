@@ -484,19 +484,22 @@ int CTrkBar::KeepRestOffOwnBeam(CRest* rest, int line)
         const int beamLine = to == from ? beam->GetStartLine()
                                         : beam->GetStartLine() + (beam->GetEndLine() - beam->GetStartLine()) *
                                                                      (at - from) / (to - from);
-        // Each level of the beam takes about two steps from the stem's end inward, and a step keeps the rest clear.
+        // The primary takes about two steps from the stem's end inward and each further level a step more (a
+        // secondary lies a beam's thickness and a gap further in); a step keeps the rest clear. Two steps a level
+        // sent a sixteenth triplet's rest out of a staff it had room in.
         int levels = 1;
         for (int s = 0; s < beam->GetSegmentCount() && s < beam->SegmentsInRecord(); ++s) {
             levels = std::max(levels, CBeam::SegmentLevel(beam->Segment(s)));
         }
+        const int inward = levels + 1;
         const int code = rest->GetValueCode();
         if (up) {
-            const int highest = beamLine - 2 * levels - 1 - RestReachUp(code);
+            const int highest = beamLine - inward - 1 - RestReachUp(code);
             while (line > highest) {
                 line -= 2;
             }
         } else {
-            const int lowest = beamLine + 2 * levels + 1 - RestReachDown(code);
+            const int lowest = beamLine + inward + 1 - RestReachDown(code);
             while (line < lowest) {
                 line += 2;
             }

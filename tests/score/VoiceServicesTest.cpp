@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "draw/CMeasureScope.h"
 #include "draw/CurrentContext.h"
+#include "items/CBeam.h"
 #include "items/CBeatChart.h"
 #include "items/CJumper.h"
 #include "items/CRawNote.h"
@@ -26,6 +28,7 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -265,6 +268,108 @@ TEST_F(VoiceServices, PlacedRestsMoveOnlyAsFarAsTheOtherVoiceNeeds)
                 EXPECT_EQ(rest->GetPartLine(0) - usual, c.expected);
             }
         }
+    }
+}
+
+// A rest between beamed notes of its own voice (a triplet's rest) stands
+// off the beam: its glyph keeps clear of the band the beam's lines take at it, and stays within its staff
+// (at most a step past the outer lines) wherever the beam leaves that room. Judged on the boxes the music font
+// gives the rest and on the beam's line as drawn.
+TEST_F(VoiceServices, ARestInsideItsOwnBeamStandsOffTheBeam)
+{
+    struct Case {
+        const char* name;
+        int value;          // value code of the notes and the rest
+        bool triplet;       // members of a 3:2 triplet
+        int headLine;       // every note's head, so the beam lies flat
+        bool stemUp;        // the side the notes' stems take (the beam's side)
+        int restAt;         // index of the rest among the group's members
+        int members;        // notes and rest of the group, from the measure's start
+        bool inStaff;       // room for the rest inside the staff
+        bool keepsLine;     // the beam is far enough off for the rest to stay on its usual line
+    };
+    const Case cases[] = {
+        { "eighth triplet, stems up from the lower half", 4, true, -3, true, 1, 3, true, false },
+        { "eighth triplet, stems down from the upper half", 4, true, 3, false, 1, 3, true, false },
+        { "sixteenth triplet, two levels over the rest", 5, true, -2, true, 1, 3, true, false },
+        { "sixteenth triplet, two levels under the rest", 5, true, 2, false, 1, 3, true, false },
+        { "eighth triplet under the staff: no room inside", 4, true, -10, true, 1, 3, false, false },
+        { "eighth triplet under the middle line: the beam above the staff", 4, true, -1, true, 1, 3, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        CBar* bar = Score().GetBar(0);
+        const int ticks = CRawHead::GetValueTicks(c.value) * (c.triplet ? 2 : 3) / 3;
+        std::vector<Bytes> items;
+        for (int i = 0; i < c.members; ++i) {
+            const auto time = static_cast<int16_t>(i * ticks);
+            NoteSpec spec { .type = i == c.restAt ? kRestItem : kNoteItem,
+                            .time = time,
+                            .pos = static_cast<uint16_t>(bar->TimeToPos(time)),
+                            .value = static_cast<BYTE>(c.value),
+                            .tupletCount = static_cast<BYTE>(c.triplet ? 3 : 0),
+                            .tupletNormal = static_cast<BYTE>(c.triplet ? 2 : 0),
+                            .stemUp = c.stemUp,
+                            .restLine = static_cast<int8_t>(CRest::GetDefaultLine(c.value)),
+                            .heads = { { .line = static_cast<int8_t>(c.headLine), .key = 60 } } };
+            items.push_back(Note(spec));
+            // Open triplets, as the transcription writes values shorter than a quarter: no bracket, no item.
+            BYTE* shape = items.back().data() + NoteRecord::kShape;
+            *shape = static_cast<BYTE>(*shape & ~NoteRecord::kInTuplet);
+        }
+        Add(0, 0, items);
+        ASSERT_TRUE(Bar(0, 0)->AutoBeamVoice(0));
+        Bar(0, 0)->PlaceRests(true);
+
+        CContextScope context;
+        CMeasureScope measuring(doc->GetZoom());
+        Bar(0, 0)->SetContext();
+        CRest* rest = nullptr;
+        CBeam* beam = nullptr;
+        for (CBarItem* rec : Bar(0, 0)->LiveItems()) {
+            if (rec->GetType() == kRestItem) {
+                rest = static_cast<CRest*>(rec);
+            } else if (rec->GetType() == kBeamItem) {
+                beam = static_cast<CBeam*>(rec);
+            } else if (rec->IsNote()) {
+                ASSERT_EQ(static_cast<CRawNote*>(rec)->IsStemUp() != FALSE, c.stemUp) << "the fixture's stems";
+            }
+        }
+        ASSERT_NE(rest, nullptr);
+        ASSERT_NE(beam, nullptr);
+        ASSERT_TRUE(beam->CoversNote(rest, 0)) << "the rest lies inside the beam";
+
+        const int32_t space = Current().staff->GetSpace();
+        CRect box;
+        rest->GetRect(&box);
+        box.NormalizeRect();
+        ASSERT_FALSE(box.IsRectEmpty());
+        CPoint start;
+        CPoint end;
+        beam->GetEndPoints(&start, &end);
+        ASSERT_EQ(start.y, end.y) << "a flat beam";
+        // The primary line with half a space either side, and a space inward for each further level.
+        int levels = 1;
+        for (int s = 0; s < beam->SegmentsInRecord(); ++s) {
+            levels = std::max(levels, CBeam::SegmentLevel(beam->Segment(s)));
+        }
+        const int32_t inward = (levels - 1) * space;
+        const int32_t bandTop = start.y - space / 2 - (c.stemUp ? 0 : inward);
+        const int32_t bandBottom = start.y + space / 2 + (c.stemUp ? inward : 0);
+        EXPECT_FALSE(box.top < bandBottom && bandTop < box.bottom)
+            << "rest " << box.top << ".." << box.bottom << ", beam band " << bandTop << ".." << bandBottom;
+        // Away from the beam: below a beam of stems up, above a beam of stems down.
+        EXPECT_TRUE(c.stemUp ? box.top >= bandBottom : box.bottom <= bandTop);
+
+        RECT staff {};
+        Current().staff->GetStaffRect(staff);
+        const bool inside = box.top >= staff.top - space / 2 && box.bottom <= staff.bottom + space / 2;
+        EXPECT_EQ(inside, c.inStaff) << "rest " << box.top << ".." << box.bottom << ", staff " << staff.top << ".."
+                                     << staff.bottom;
+        EXPECT_EQ(rest->GetPartLine(0) == CRest::GetDefaultLine(c.value), c.keepsLine)
+            << "line " << rest->GetPartLine(0);
+        TearDown();
     }
 }
 
