@@ -1239,7 +1239,7 @@ private:
                     return false;
                 },
                 kReaction, "the box's words");
-            if (!m_person.ClickChild(box->id, "OK") || !m_person.WaitUntilGone(box->id))
+            if (!m_person.CloseWith(box->id, "OK"))
                 return "OK did not close the box";
             if (!says)
                 return std::string("the box does not say \"") + row.note + "\"";

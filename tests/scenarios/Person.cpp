@@ -210,6 +210,19 @@ bool Person::ClickChild(uint64_t window, const std::string& text, const std::str
     return true;
 }
 
+bool Person::CloseWith(uint64_t window, const std::string& text)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!IsVisible(window))
+            return true;
+        if (!ClickChild(window, text))
+            return false;
+        if (WaitUntilGone(window, attempt < 2 ? Polls(300) : kReaction))
+            return true;
+    }
+    return false;
+}
+
 std::optional<Control> Person::ImportMidiFile(const std::filesystem::path& file)
 {
     std::vector<Control> panes;

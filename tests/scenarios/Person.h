@@ -59,6 +59,9 @@ public:
     // and presses Return; true once the dialog has gone. The dialog's completer takes a Return for itself when its
     // list comes up late on a busy machine: while the dialog stays and still has the keys, Return is pressed again.
     bool AnswerFileDialog(uint64_t dialog, const std::string& typed);
+    // Clicks the button `text` of `window` until the window has gone: a click that reaches a box in the moment it
+    // is mapped, before it takes input, is lost on a busy machine, and the person clicks again.
+    bool CloseWith(uint64_t window, const std::string& text);
     bool IsVisible(uint64_t window);
 
     // The first visible child whose text is `text`, mnemonic marks left out (and class `className` when given).
