@@ -506,6 +506,10 @@ bool CVesDoc::ContentBytes(std::vector<BYTE>* bytes)
     // A look, not an edit: a test's injected memory failure is meant for the edit around it.
     HoldAllocFailure(true);
     try {
+        // The bytes are compared with those of a save, and a save first rebuilds the score's font table from the
+        // faces in use: a table left by an earlier write (an extracted part) would still list the face of an item
+        // undone since, and the score given back by Undo would count as changed.
+        ResolveFonts(true);
         CMemFile file;
         WriteChunks(file, false);
         *bytes = std::move(file.Data());
