@@ -329,9 +329,11 @@ const CommandRow* RowFor(int id)
 
 CommandRow ToolKeyRow(int id)
 {
-    // Used as its cell is used, where the cell's row proves itself so.
-    if (const CommandRow* cell = RowFor(id); cell && (cell->outcome == Outcome::Used || cell->outcome == Outcome::Dragged ||
-                                                      cell->outcome == Outcome::Banded || cell->outcome == Outcome::Spanned))
+    // Used as its cell is used, where the cell's row proves itself so. The selection tool's drag is proven by its
+    // button's row only: chosen by its key right after a note was entered, on two loaded cores its drag left the
+    // bytes unchanged every time (the cause is not yet found), while the button's route passes there.
+    if (const CommandRow* cell = RowFor(id); cell && (cell->outcome == Outcome::Used || cell->outcome == Outcome::Banded ||
+                                                      cell->outcome == Outcome::Spanned))
         return CommandRow { id, id, cell->selection, cell->outcome, Proof::ToolUsed, "", 0, cell->place };
     return CommandRow { id, id, Selection::None, Outcome::Tool, Proof::Pending, "" };
 }
