@@ -38,17 +38,6 @@ size_t TableOffset(int durationClass, int row)
     return static_cast<size_t>(((durationClass - 1) * 4 + row) * 2);
 }
 
-// The table a saved score carries in its "ALOT" chunk.
-Bytes AllotmentOf(const fs::path& score)
-{
-    const Bytes file = ReadBytes(score);
-    for (const fixture::ChunkSpan& span : fixture::WalkDocument(file))
-        if (span.tag == "ALOT" && span.depth == 0 && span.size >= 8 + 64)
-            return Bytes(file.begin() + static_cast<long>(span.offset) + 8,
-                         file.begin() + static_cast<long>(span.offset) + 8 + 64);
-    return {};
-}
-
 // The screen rectangle of a cell of the grid.
 ScreenRect CellArea(const Control& grid, int durationClass, int row)
 {
@@ -256,7 +245,7 @@ TEST(AllotmentScenario, TheLibraryTableEditedFromTheFileMenuSpacesNewScoresAndIs
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(saved.empty()) << "the new score was not saved";
     // 1.01 spaces is not a twentieth: the quarter note gets the next one up, 1.05 (21).
-    const Bytes table = AllotmentOf(saved);
+    const Bytes table = SavedAllotmentTable(saved);
     EXPECT_EQ(ValueAt(table, TableOffset(3, 0)), 21);
     EXPECT_EQ(ValueAt(table, TableOffset(4, 0)), 40) << "the eighth, where the arrow went, is as it was";
     // The library changed and was saved as the dialog closed, into the user's folder.
@@ -285,8 +274,9 @@ TEST(AllotmentScenario, TheScoreMenuEditsOnlyTheScoresOwnTable)
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(own.empty());
     ASSERT_FALSE(fresh.empty());
-    EXPECT_EQ(ValueAt(AllotmentOf(own), TableOffset(1, 1)), 160) << "the dotted whole note: 8 spaces";
-    EXPECT_EQ(ValueAt(AllotmentOf(fresh), TableOffset(1, 1)), 120) << "a new score still copies the built-in table";
+    EXPECT_EQ(ValueAt(SavedAllotmentTable(own), TableOffset(1, 1)), 160) << "the dotted whole note: 8 spaces";
+    EXPECT_EQ(ValueAt(SavedAllotmentTable(fresh), TableOffset(1, 1)), 120)
+        << "a new score still copies the built-in table";
 }
 
 TEST(AllotmentScenario, ALibraryLoadedFromTheShippedFolderIsSavedToTheUsersFolderAndReadFromThereNextTime)
@@ -329,7 +319,7 @@ TEST(AllotmentScenario, ALibraryLoadedFromTheShippedFolderIsSavedToTheUsersFolde
             screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction, "the new score window"));
         after = person.SaveAs("After");
         ASSERT_FALSE(after.empty()) << "the new score was not saved";
-        EXPECT_EQ(ValueAt(AllotmentOf(after), TableOffset(3, 0)), 30) << "the edited quarter note";
+        EXPECT_EQ(ValueAt(SavedAllotmentTable(after), TableOffset(3, 0)), 30) << "the edited quarter note";
         EXPECT_EQ(ReadBytes(shipped.Path()), shippedBytes);
     };
     const ScenarioRun run = RunScenarioSessions({}, { edit, startAgain }, [&](const fs::path& folder) {
@@ -412,7 +402,7 @@ TEST(AllotmentScenario, ADamagedUsersCopyIsToldByNameAndTheShippedLibraryIsUsed)
             screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction, "the new score window"));
         const fs::path after = person.SaveAs("After");
         ASSERT_FALSE(after.empty()) << "the new score was not saved";
-        EXPECT_EQ(ValueAt(AllotmentOf(after), TableOffset(3, 0)), 45) << "the shipped library's quarter note";
+        EXPECT_EQ(ValueAt(SavedAllotmentTable(after), TableOffset(3, 0)), 45) << "the shipped library's quarter note";
     };
     const ScenarioRun run = RunScenarioSessions({}, { choose, startAgain }, [&](const fs::path& folder) {
         WriteBytes(shipped.Path(), AllotmentLibrary(TableWithQuarter(45)));

@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-// The table a saved score carries in its "ALOT" chunk.
-Bytes PageAllotmentOf(const fs::path& score)
-{
-    std::ifstream in(score, std::ios::binary);
-    const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (const fixture::ChunkSpan& span : fixture::WalkDocument(file))
-        if (span.tag == "ALOT" && span.depth == 0 && span.size >= 8 + kAllotTableSize)
-            return Bytes(file.begin() + static_cast<long>(span.offset) + 8,
-                         file.begin() + static_cast<long>(span.offset) + 8 + kAllotTableSize);
-    return {};
-}
-
 // The shipped medium allotments with every plain note value given half as much room again.
 Bytes RoomierTable()
 {
@@ -117,7 +105,7 @@ TEST(LibrariesPageScenario, AnAllotmentLibraryChosenOnTheLibrariesPageSpacesTheN
             screen.WaitUntil([&] { return person.ScoreWindows().size() == 2; }, kReaction, "the new score window"));
         const fs::path after = person.SaveAs("After");
         ASSERT_FALSE(after.empty()) << "the new score was not saved";
-        EXPECT_EQ(PageAllotmentOf(after), roomier);
+        EXPECT_EQ(SavedAllotmentTable(after), roomier);
     };
     const ScenarioRun run = RunScenarioSessions({}, { choose, startAgain }, [&](const fs::path& folder) {
         const fs::path libraries = UserLibraries(folder);
@@ -127,7 +115,7 @@ TEST(LibrariesPageScenario, AnAllotmentLibraryChosenOnTheLibrariesPageSpacesTheN
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(before.empty()) << "the first start's score was not saved";
-    EXPECT_EQ(PageAllotmentOf(before), builtIn);
+    EXPECT_EQ(SavedAllotmentTable(before), builtIn);
 }
 
 } // namespace
