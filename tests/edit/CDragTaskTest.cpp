@@ -11,6 +11,7 @@
 #include "items/NoteRecord.h"
 #include "draw/CurrentContext.h"
 #include "foundation/CValueScope.h"
+#include "tests/support/CommandRoundTrip.h"
 #include "tests/support/RecordingArtist.h"
 
 using namespace dragtest;
@@ -149,12 +150,7 @@ TEST_F(DragDriver, AltOnAnExpressionsEndHandleStepsItsLookOncePerPress)
         EXPECT_EQ(e->GetHook(), row.hook);
         EXPECT_EQ(e->GetLineStyle(), row.style);
         ASSERT_NE(doc->GetUndoTask(), nullptr);
-        const fixture::Bytes after = fixture::SaveToBytes(*doc);
-        EXPECT_NE(after, before);
-        doc->UndoTask();
-        EXPECT_EQ(fixture::SaveToBytes(*doc), before);
-        doc->RedoTask();
-        EXPECT_EQ(fixture::SaveToBytes(*doc), after);
+        EXPECT_EQ(fixture::UndoRedoRoundTrip(*doc, before), "") << row.what;
     }
 }
 

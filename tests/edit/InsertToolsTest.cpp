@@ -47,6 +47,7 @@
 #include "score/CTrkBar.h"
 #include "score/ScorePages.h"
 #include "score/StaffRecord.h"
+#include "tests/support/CommandRoundTrip.h"
 #include "tests/support/ItemBuilders.h"
 
 using namespace scorewin;
@@ -141,15 +142,7 @@ protected:
             doc->AddUndoTask(std::unique_ptr<CScoreTask>(task));
         }
     }
-    void ExpectUndoRedo(const fixture::Bytes& before)
-    {
-        const fixture::Bytes after = fixture::SaveToBytes(*doc);
-        EXPECT_NE(after, before);
-        doc->UndoTask();
-        EXPECT_EQ(fixture::SaveToBytes(*doc), before);
-        doc->RedoTask();
-        EXPECT_EQ(fixture::SaveToBytes(*doc), after);
-    }
+    void ExpectUndoRedo(const fixture::Bytes& before) { EXPECT_EQ(fixture::UndoRedoRoundTrip(*doc, before), ""); }
 
     CRecordingVesDoc* doc { nullptr };
     CPagePane* pane { nullptr };

@@ -91,19 +91,49 @@ int DarkAround(const Picture& page, const ScreenRect& where, const std::vector<i
     return dark;
 }
 
+// The first score's page pane with its first staff drawn, and the staff's measure before the last, where
+// EnterNotesOnMiddleLine puts its notes.
+struct EmptyMeasure {
+    Control pane;
+    StaffOnScreen staff;
+    int left { 0 };
+    int right { 0 };
+};
+
+std::optional<EmptyMeasure> WaitForEmptyMeasure(Person& person)
+{
+    std::vector<Control> panes;
+    if (!person.Screen().WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
+                                   "the first score's page"))
+        return std::nullopt;
+    EmptyMeasure measure { panes.front(), {}, 0, 0 };
+    const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(measure.pane);
+    if (!staff || !staff->MeasureBeforeLast(&measure.left, &measure.right))
+        return std::nullopt;
+    measure.staff = *staff;
+    return measure;
+}
+
+// The columns where a stem crosses the row: the first dark column of each run inside the measure.
+std::vector<int> StemsCrossing(const Picture& page, const EmptyMeasure& measure, int row)
+{
+    std::vector<int> stems;
+    for (int x = measure.left + 2, run = 0; x < measure.right - 2; ++x) {
+        run = DarkAt(page, measure.pane.rect, x, row) ? run + 1 : 0;
+        if (run == 1)
+            stems.push_back(x);
+    }
+    return stems;
+}
+
 TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnThePage)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        std::vector<Control> panes;
-        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                     "the first score's page"));
-        const Control pane = panes.front();
-        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(pane);
-        ASSERT_TRUE(staff);
-        int left = 0;
-        int right = 0;
-        ASSERT_TRUE(staff->MeasureBeforeLast(&left, &right));
+        const std::optional<EmptyMeasure> measure = WaitForEmptyMeasure(person);
+        ASSERT_TRUE(measure);
+        const Control pane = measure->pane;
+        const StaffOnScreen* staff = &measure->staff;
         const int space = staff->Space();
         const int top = staff->lineRows.front();
         const int bottom = staff->lineRows.back();
@@ -112,14 +142,7 @@ TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnTh
         // Stems reach 3.5 spaces from their heads: from the middle line down past the bottom line (on the heads'
         // left), or from the line below it up past the top line (on their right). The down stems are found under
         // the staff; an up stem stands a head's width right of where the down stem stood.
-        std::vector<int> stems;
-        for (int x = left + 2, run = 0; x < right - 2; ++x) {
-            const bool dark = DarkAt(page, pane.rect, x, bottom + space);
-            run = dark ? run + 1 : 0;
-            if (run == 1) {
-                stems.push_back(x);
-            }
-        }
+        const std::vector<int> stems = StemsCrossing(page, *measure, bottom + space);
         ASSERT_EQ(stems.size(), 2u) << "notes on the middle line have their stems down";
         auto below = [&](const Picture& p) {
             return DarkAround(p, pane.rect, stems, space / 2, 2 * space, bottom + space / 2, bottom + space * 5 / 4);
@@ -173,28 +196,16 @@ TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTime
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
-        std::vector<Control> panes;
-        ASSERT_TRUE(screen.WaitUntil([&] { return (panes = person.PagePanes()).size() == 1; }, kReaction,
-                                     "the first score's page"));
-        const Control pane = panes.front();
-        const std::optional<StaffOnScreen> staff = person.WaitForFirstStaff(pane);
-        ASSERT_TRUE(staff);
-        int left = 0;
-        int right = 0;
-        ASSERT_TRUE(staff->MeasureBeforeLast(&left, &right));
+        const std::optional<EmptyMeasure> measure = WaitForEmptyMeasure(person);
+        ASSERT_TRUE(measure);
+        const Control pane = measure->pane;
+        const StaffOnScreen* staff = &measure->staff;
         const int space = staff->Space();
         const int bottom = staff->lineRows.back();
         ASSERT_TRUE(person.EnterNotesOnMiddleLine(pane, 3));
         // The notes' stems reach down past the bottom line, on their heads' left.
         const Picture entered = person.LookSettled(pane.rect);
-        std::vector<int> stems;
-        for (int x = left + 2, run = 0; x < right - 2; ++x) {
-            const bool dark = DarkAt(entered, pane.rect, x, bottom + space);
-            run = dark ? run + 1 : 0;
-            if (run == 1) {
-                stems.push_back(x);
-            }
-        }
+        const std::vector<int> stems = StemsCrossing(entered, *measure, bottom + space);
         ASSERT_EQ(stems.size(), 3u) << "three notes on the middle line, their stems down";
         ASSERT_TRUE(person.ClickToolButton(kNoteEditEraserButton)) << "the main tool bar's eraser";
         screen.Click(stems[1] + space / 2, staff->lineRows[2]);
@@ -211,14 +222,7 @@ TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTime
         }
         // The third note took the second's time: it moved left, to where that time stands (the voice is placed
         // by its times again, the first note by its beat rather than by the click that entered it).
-        std::vector<int> after;
-        for (int x = left + 2, run = 0; x < right - 2; ++x) {
-            const bool dark = DarkAt(redrawn, pane.rect, x, bottom + space);
-            run = dark ? run + 1 : 0;
-            if (run == 1) {
-                after.push_back(x);
-            }
-        }
+        const std::vector<int> after = StemsCrossing(redrawn, *measure, bottom + space);
         ASSERT_EQ(after.size(), 2u);
         EXPECT_LE(after[0], stems[0]);
         EXPECT_LT(after[1], stems[2] - space);

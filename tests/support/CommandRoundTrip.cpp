@@ -13,20 +13,26 @@ std::string RunCommandRoundTrip(CVesDoc& doc, UINT id)
     if (!doc.DoCommand(id)) {
         return name + "was not handled";
     }
-    const Bytes after = SaveToBytes(doc);
     if (doc.GetHistory().GetCount() != steps + 1) {
         return name + "did not go onto the history as one step";
     }
+    const std::string roundTrip = UndoRedoRoundTrip(doc, before);
+    return roundTrip.empty() ? "" : name + roundTrip;
+}
+
+std::string UndoRedoRoundTrip(CVesDoc& doc, const Bytes& before)
+{
+    const Bytes after = SaveToBytes(doc);
     if (after == before) {
-        return name + "changed nothing";
+        return "changed nothing";
     }
     doc.UndoTask();
     if (SaveToBytes(doc) != before) {
-        return name + "Undo did not give back the file from before";
+        return "Undo did not give back the file from before";
     }
     doc.RedoTask();
     if (SaveToBytes(doc) != after) {
-        return name + "Redo did not give back the file from after";
+        return "Redo did not give back the file from after";
     }
     return "";
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/WinTypes.h"
+#include "tests/support/ScoreBuilders.h"
 
 class CVesDoc;
 
@@ -13,5 +14,9 @@ namespace fixture {
 
 // "" when the command behaved, else what went wrong. The document is left as after Redo.
 std::string RunCommandRoundTrip(CVesDoc& doc, UINT id);
+
+// For an edit already made on the history: "" when the file differs from `before`, Undo gives `before` back and
+// Redo the file as it was after the edit; else what went wrong. The document is left as after Redo.
+std::string UndoRedoRoundTrip(CVesDoc& doc, const Bytes& before);
 
 } // namespace fixture
