@@ -523,11 +523,17 @@ bool ScenarioDriver::WaitUntil(const std::function<bool()>& condition, Bound bou
     m_waitingFor = what;
     m_pollsLeft = bound.polls;
     bool met = false;
-    while (!met && m_pollsLeft > 0) {
+    // The first polls follow each other closely; a wait that goes on polls a quarter as often, its bound kept in
+    // time. A person's look reads the screen, and on a machine of two cores a look every 10 ms took the processor
+    // from the program being waited for.
+    constexpr int kQuickPolls = 20;
+    constexpr int kSlowStep = 4;
+    for (int polled = 0; !met && m_pollsLeft > 0; ++polled) {
         met = condition();
         if (!met) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
-            --m_pollsLeft;
+            const int step = polled < kQuickPolls ? 1 : std::min(kSlowStep, m_pollsLeft);
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds * step));
+            m_pollsLeft -= step;
         }
     }
     // Named on standard error, so a scenario that fails after a wait ran out tells which one it was.

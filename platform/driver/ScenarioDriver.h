@@ -70,7 +70,8 @@ public:
     uint64_t ActiveWindow();
     Picture Grab(const ScreenRect& area);
 
-    // Polls `condition` every kPollMilliseconds, at most bound.polls times; `what` names what the person waits for,
+    // Polls `condition` every kPollMilliseconds, then (after the first few) every four of them, for at most
+    // bound.polls times kPollMilliseconds; `what` names what the person waits for,
     // for the report when the program stops answering meanwhile. Polls spent waiting for the GUI thread to answer
     // count against the bound, so a program that answers slowly (busy with itself) cannot stretch a wait.
     bool WaitUntil(const std::function<bool()>& condition, Bound bound, const std::string& what);

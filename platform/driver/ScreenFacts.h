@@ -47,10 +47,26 @@ struct Control {
 };
 
 // Pixels as they are on the screen, 0xAARRGGBB row by row.
+// A person looks at the screen at every poll, and a fresh buffer of a pane's size for each look (new pages of
+// memory for the address checker's allocator) cost more than the reading: a picture that ends hands its buffer to
+// the next grab (TakePixels in ScreenGrab.cpp), also when another picture is moved over it.
 struct Picture {
     int width { 0 };
     int height { 0 };
     std::vector<uint32_t> pixels;
+
+    Picture() = default;
+    Picture(const Picture&) = default;
+    Picture(Picture&&) noexcept = default;
+    Picture& operator=(const Picture&) = default;
+    Picture& operator=(Picture&& other) noexcept
+    {
+        width = other.width;
+        height = other.height;
+        pixels.swap(other.pixels);
+        return *this;
+    }
+    ~Picture();
 
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; }
     bool operator==(const Picture& other) const = default;

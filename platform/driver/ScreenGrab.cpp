@@ -7,6 +7,8 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <mutex>
+#include <utility>
 
 namespace driver {
 
@@ -26,7 +28,73 @@ int NoteRefusedAttach(Display*, XErrorEvent*)
     return 0;
 }
 
+constexpr uint32_t kOpaque = 0xff000000u;
+
+// Writes a picture of width x height from the rows the server wrote (onWidth x onHeight of them, standing at
+// left, top in the picture): every pixel opaque, the parts off the screen black. The person reads the screen at
+// every poll, and with the address checker's test on every pixel's store this copy was an eighth of a scenario's
+// processor time; the bounds are this function's own (written in plain loops, which the checker's
+// exemption covers), so it goes unchecked.
+__attribute__((no_sanitize("address"))) void WritePicture(uint32_t* out, int width, int height, const char* rows,
+                                                         int bytesPerLine, int left, int top, int onWidth,
+                                                         int onHeight)
+{
+    for (int y = 0; y < height; ++y) {
+        uint32_t* line = out + static_cast<ptrdiff_t>(y) * width;
+        const int from = y - top;
+        if (from < 0 || from >= onHeight) {
+            for (int x = 0; x < width; ++x)
+                line[x] = kOpaque;
+            continue;
+        }
+        const auto* row = reinterpret_cast<const uint32_t*>(rows + static_cast<ptrdiff_t>(from) * bytesPerLine);
+        for (int x = 0; x < width; ++x)
+            line[x] = x >= left && x < left + onWidth ? row[x - left] | kOpaque : kOpaque;
+    }
+}
+
+// The buffers of pictures that ended, for the next grabs; a few suffice, as a test holds few pictures at once.
+// Made once and never ended, so a picture that ends after the program's statics still finds it.
+struct Spares {
+    std::mutex mutex;
+    std::vector<std::vector<uint32_t>> buffers;
+};
+Spares& TheSpares()
+{
+    static Spares* spares = new Spares;
+    return *spares;
+}
+constexpr size_t kSpares = 8;
+// Small pictures (a cell, a button) are cheap to make afresh.
+constexpr size_t kSpareMinimum = 64 * 1024;
+
+// A buffer of `count` pixels, a spare one where there is one (its pixels are the old picture's until written).
+std::vector<uint32_t> TakePixels(size_t count)
+{
+    std::vector<uint32_t> buffer;
+    if (count >= kSpareMinimum) {
+        Spares& spares = TheSpares();
+        const std::lock_guard<std::mutex> lock(spares.mutex);
+        if (!spares.buffers.empty()) {
+            buffer = std::move(spares.buffers.back());
+            spares.buffers.pop_back();
+        }
+    }
+    buffer.resize(count);
+    return buffer;
+}
+
 } // namespace
+
+Picture::~Picture()
+{
+    if (pixels.capacity() < kSpareMinimum)
+        return;
+    Spares& spares = TheSpares();
+    const std::lock_guard<std::mutex> lock(spares.mutex);
+    if (spares.buffers.size() < kSpares)
+        spares.buffers.push_back(std::move(pixels));
+}
 
 ScreenGrab::ScreenGrab() = default;
 
@@ -118,7 +186,7 @@ bool ScreenGrab::Read(const ScreenRect& area, Picture* picture)
     picture->height = std::max(area.Height(), 0);
     const size_t count = static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height);
     if (on.Empty()) {
-        picture->pixels.assign(count, 0xff000000u);
+        picture->pixels.assign(count, kOpaque);
         return true;
     }
     XShmSegmentInfo info {};
@@ -135,25 +203,10 @@ bool ScreenGrab::Read(const ScreenRect& area, Picture* picture)
                       image->green_mask == 0xff00 && image->blue_mask == 0xff &&
                       XShmGetImage(display, RootWindow(display, screen), image, on.left, on.top, AllPlanes);
     if (read) {
-        const bool whole = on.left == area.left && on.top == area.top && on.right == area.right &&
-                           on.bottom == area.bottom;
-        if (whole)
-            picture->pixels.clear();
-        else
-            picture->pixels.assign(count, 0xff000000u);
-        picture->pixels.reserve(count);
-        for (int y = 0; y < on.Height(); ++y) {
-            const auto* row = reinterpret_cast<const uint32_t*>(m_memory + static_cast<ptrdiff_t>(y) * image->bytes_per_line);
-            if (whole) {
-                for (int x = 0; x < on.Width(); ++x)
-                    picture->pixels.push_back(row[x] | 0xff000000u);
-            } else {
-                const size_t at = static_cast<size_t>(on.top - area.top + y) * static_cast<size_t>(picture->width) +
-                                  static_cast<size_t>(on.left - area.left);
-                for (int x = 0; x < on.Width(); ++x)
-                    picture->pixels[at + static_cast<size_t>(x)] = row[x] | 0xff000000u;
-            }
-        }
+        if (picture->pixels.size() != count)
+            picture->pixels = TakePixels(count);
+        WritePicture(picture->pixels.data(), picture->width, picture->height, m_memory, image->bytes_per_line,
+                     on.left - area.left, on.top - area.top, on.Width(), on.Height());
     }
     // The memory is the segment's, not the image's own.
     image->data = nullptr;
