@@ -9,8 +9,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # The scenario tests run the program on a virtual display with a small window manager (openbox), give it input
 # through the display's test extension (libxtst) and read window properties with the X utilities.
 # Two packages of real MIDI files and a MIDI-to-text converter are the MIDI import tests' corpus and reference.
-# lld links the sanitized test programs.
-packages=(build-essential cmake ninja-build lld qt6-base-dev libasound2-dev
+# lld links the sanitized test programs. The platform reads the font configuration itself (libfontconfig-dev).
+packages=(build-essential cmake ninja-build lld qt6-base-dev libasound2-dev libfontconfig-dev
           libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation xvfb xauth
           clang libclang-rt-14-dev poppler-utils openbox libxtst-dev x11-utils
           openttd-openmsx planetblupi-music-midi midicsv)

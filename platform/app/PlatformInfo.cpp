@@ -12,6 +12,7 @@
 
 namespace {
 std::unique_ptr<QGuiApplication> g_guiApp;
+bool g_startedBefore = false;
 }
 
 bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
@@ -24,6 +25,11 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
     const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
     if (!std::getenv("QT_QPA_PLATFORM") && (withoutWindows || !display))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // A print reads the font configuration without the library's pass over its templates. Only at the process's
+    // first start: a GUI side started before has matched fonts with a configuration of its own.
+    if (withoutWindows && !g_startedBefore)
+        ReadFontConfiguration();
+    g_startedBefore = true;
     // Without windows there are no widgets either: their part of the application (styles, palettes) is not made.
     if (withoutWindows)
         g_guiApp = std::make_unique<QGuiApplication>(argc, argv);

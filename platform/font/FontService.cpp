@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -92,6 +94,24 @@ bool HasGui()
 bool CanMeasureFonts()
 {
     return HasGui();
+}
+
+bool ReadFontConfiguration()
+{
+    FcConfig* config = FcConfigCreate();
+    if (config == nullptr)
+        return false;
+    bool cached = false;
+    if (FcConfigParseAndLoad(config, nullptr, FcTrue)) {
+        if (FcStrList* folders = FcConfigGetCacheDirs(config)) {
+            cached = FcStrListNext(folders) != nullptr;
+            FcStrListDone(folders);
+        }
+    }
+    // Made current, the configuration is held by the library, which releases it as it would its own.
+    const bool current = cached && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+    return current;
 }
 
 bool IsMusicFace(const char* faceName)

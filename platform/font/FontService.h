@@ -17,6 +17,14 @@ bool IsMusicFace(const char* faceName);
 // True when fonts can be measured: the GUI side of the platform is started (a headless run has none).
 bool CanMeasureFonts();
 
+// Reads the system's font configuration (its rules, font folders and caches) and makes it the one fonts are found
+// and matched with, as the font library does at the first font named, but without its pass over the folder of
+// configuration templates, which only describes them to configuration tools and changes no match: a third of the
+// library's reading. For a start that draws at once, before anything in the process has named a font (it would
+// replace a configuration already in use). False when the files do not read or name no cache folder: the library
+// then reads them its own way, with its own warnings and stand-ins, at the first font named.
+bool ReadFontConfiguration();
+
 // The installed family that draws a face: the face itself when installed, its substitute from the table, or a
 // family of the same kind (serif, sans serif, fixed) for a face the table does not know. Never empty.
 std::string ResolveFontFamily(const char* faceName);

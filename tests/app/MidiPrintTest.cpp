@@ -1,6 +1,7 @@
 // `brevano /p song.mid` as a whole process: the file imported without the dialog, song.pdf written beside it and
 // its path printed; a refused file gives its reason on standard error, a non-zero exit and no PDF. The first page
-// of a corpus file's PDF is left in the build folder as a picture.
+// of a corpus file's PDF is left in the build folder as a picture, and a corpus file's pages are the reference
+// pictures the program's own print keeps.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/items/RenderedPageTest.h"
 #include "tests/support/MidiCorpus.h"
 #include "tests/support/MidiFileBuilder.h"
 #include "tests/support/ProgramFiles.h"
@@ -104,6 +106,45 @@ TEST_F(MidiPrint, ACorpusFileIsPrinted)
                 "pdftoppm -png -r 60 -f 1 -l 1 -singlefile " + Quoted(pdf) + " " + Quoted(picture);
             EXPECT_EQ(std::system(command.c_str()), 0);
         }
+    }
+}
+
+// A print started from the command line starts in its own way (no window, no widgets, the font configuration read
+// by the program before the window system starts), yet its pages are the pictures the program's own print draws: those of a corpus
+// file kept as reference pages (tests/reference/pages, 100 dpi). A font matched or measured otherwise moves text
+// and glyphs by far more than the antialiased edges the reference test allows.
+TEST_F(MidiPrint, APrintStartsPagesAreTheKeptReferencePictures)
+{
+    const fs::path kept = fs::path(__FILE__).parent_path().parent_path() / "reference" / "pages";
+    fs::path source;
+    for (const fs::path& f : CorpusFiles()) {
+        if (f.filename() == "train_filled_with_cash.mid") {
+            source = f;
+        }
+    }
+    if (source.empty() || std::system("command -v pdftoppm >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "the MIDI corpus or pdftoppm is not installed (scripts/setup.sh installs them)";
+    }
+    const fs::path copy = m_dir / source.filename();
+    fs::copy_file(source, copy);
+    std::string out;
+    std::string err;
+    ASSERT_EQ(Print(copy, &out, &err), 0) << out << err;
+    const fs::path pdf = m_dir / "train_filled_with_cash.pdf";
+    ASSERT_TRUE(fs::exists(kept / "train-filled-with-cash-1.png")) << kept;
+    for (int p = 1; fs::exists(kept / ("train-filled-with-cash-" + std::to_string(p) + ".png")); ++p) {
+        const std::string name = "train-filled-with-cash-" + std::to_string(p);
+        const fs::path page = BuildFolder() / ("print-start-" + name + ".png");
+        const fs::path diff = BuildFolder() / ("print-start-" + name + "-diff.png");
+        fs::remove(page);
+        fs::remove(diff);
+        const std::string command = "pdftoppm -r 100 -png -singlefile -f " + std::to_string(p) + " -l " +
+                                    std::to_string(p) + " " + Quoted(pdf) + " " +
+                                    Quoted(BuildFolder() / ("print-start-" + name));
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const int differing = ComparePictures(page, kept / (name + ".png"), diff);
+        EXPECT_GE(differing, 0) << page << " and its kept picture differ in size";
+        EXPECT_LE(differing, 60) << "see " << page << " and " << diff;
     }
 }
 
