@@ -390,11 +390,16 @@ void CMenuBox::TrackMouse(POINT point, int16_t& chosen)
             chosen = m_initialItem;
             m_initialItem = -1;
             m_openingPoint = point;
-            return;
+            // The initial item stays only under a hand still where it pressed. A hand seen first inside the box
+            // somewhere else has moved there already (on a busy machine its moves come as one): the item under it
+            // is its choice, or releasing there would answer the initial item instead.
+            if (std::abs(point.x - m_pressPoint.x) < 2 && std::abs(point.y - m_pressPoint.y) < 2)
+                return;
+        } else {
+            if (std::abs(point.x - m_openingPoint.x) < 2 && std::abs(point.y - m_openingPoint.y) < 2)
+                return;
+            m_openingPending = false;
         }
-        if (std::abs(point.x - m_openingPoint.x) < 2 && std::abs(point.y - m_openingPoint.y) < 2)
-            return;
-        m_openingPending = false;
     }
     int item = ItemAt(point);
     if (item >= 0 && !IsItemEnabled(item))
@@ -443,6 +448,8 @@ int CMenuBox::Open(int x, int y, int initial)
     // The box follows the mouse messages in order up to the release, which chooses where it comes: on a busy
     // machine the moves and the release may all be waiting by the time the box looks.
     CHeldPress press(m_hWnd);
+    m_pressPoint = press.Start();
+    ScreenToClient(&m_pressPoint);
     POINT now {};
     while (press.Next(&now)) {
         if (!::PtInRect(&m_boxRect, now)) {

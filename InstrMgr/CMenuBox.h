@@ -90,6 +90,7 @@ protected:
     RECT m_workArea {};
     int16_t m_count { 0 };
     POINT m_openingPoint {};
+    POINT m_pressPoint {}; // where the press that holds the box open was, in client coordinates
     bool m_openingPending { false };
     RECT m_boxRect {};
     std::vector<uint8_t> m_items;

@@ -1,6 +1,6 @@
 // Menu boxes: columns and rows for list lengths, a list taller than the screen that scrolls under its arrow, an
-// initial item far down, the 2-pixel dead zone after opening, numbered entries, and the notes a play-notes box
-// sends (ending with the last note's note-off).
+// initial item far down, the 2-pixel dead zone after opening, the initial item kept only under a hand still where
+// it pressed, numbered entries, and the notes a play-notes box sends (ending with the last note's note-off).
 #include "tests/app/PaletteTestSupport.h"
 
 #include <cstring>
@@ -123,6 +123,47 @@ TEST_F(MenuBoxes, AMoveOfLessThanTwoPixelsKeepsTheHighlight)
         int16_t item = 3;
         ASSERT_TRUE(box.DoMenu(kOpen.x, kOpen.y, item)) << c.move;
         EXPECT_EQ(item, c.chosen) << c.move;
+    }
+}
+
+// The box opens with item 3 chosen; what the hand is over when the box first sees it inside decides whether that
+// item stays. A single move from the press straight onto another item is how a busy machine shows a hand that swept
+// there (its moves merged): releasing there must answer that item, not the initial one.
+TEST_F(MenuBoxes, TheInitialItemStaysOnlyUnderAHandStillWhereItPressed)
+{
+    struct Move {
+        int item, down; // pixels below the item's middle
+    };
+    struct Case {
+        const char* name;
+        bool pressOnItem6; // the box opened under the hand, else the hand pressed above it
+        std::vector<Move> moves;
+        int16_t chosen;
+    };
+    const Case cases[] = {
+        { "swept from above onto item 6 in one move", false, { { 6, 0 } }, 6 },
+        { "pressed on item 6, still within two pixels", true, { { 6, 1 } }, 3 },
+        { "pressed on item 6, then moved on to item 7", true, { { 6, 1 }, { 7, 0 } }, 7 },
+    };
+    for (const Case& c : cases) {
+        CMenuBox box;
+        Fill(box, 10);
+        Prepare(box);
+        box.CalcLayout();
+        auto middle = [&](int item) {
+            RECT r {};
+            box.GetItemRect(item, &r);
+            return POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+        };
+        ::SetWindowPos(box.m_hWnd, nullptr, kOpen.x, kOpen.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const POINT item6 = Screen(box, middle(6).x, middle(6).y);
+        HoldAt(c.pressOnItem6 ? item6 : POINT { item6.x, kOpen.y - 30 });
+        for (const Move& m : c.moves)
+            ScriptedInput().MoveTo(box.m_hWnd, middle(m.item).x, middle(m.item).y + m.down);
+        ScriptedInput().Release();
+        int16_t item = 3;
+        EXPECT_TRUE(box.DoMenu(kOpen.x, kOpen.y, item)) << c.name;
+        EXPECT_EQ(item, c.chosen) << c.name;
     }
 }
 

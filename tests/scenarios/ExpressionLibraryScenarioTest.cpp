@@ -188,7 +188,24 @@ bool ChooseFromPopup(Person& person, const Control& button, int rows, int cell)
     if (!popup)
         return false;
     const int height = popup->rect.Height() / rows;
-    const Picture unlit = person.Look(popup->rect);
+    // The pop-up drawn and standing still first (some ink, the same at two looks in a row), so that a change later
+    // is the cell's lighting rather than its first drawing.
+    Picture unlit;
+    const bool drawn = screen.WaitUntil(
+        [&] {
+            const Picture now = person.Look(popup->rect);
+            const bool dark = std::any_of(now.pixels.begin(), now.pixels.end(), [](uint32_t p) {
+                return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+            });
+            const bool still = dark && now == unlit;
+            unlit = now;
+            return still;
+        },
+        kReaction, "the expressions pop-up drawn");
+    if (!drawn) {
+        screen.Release();
+        return false;
+    }
     screen.MoveTo(popup->rect.CenterX(), popup->rect.top + cell * height + height / 2);
     const bool lit =
         screen.WaitUntil([&] { return person.Look(popup->rect) != unlit; }, kReaction, "the cell to light up");

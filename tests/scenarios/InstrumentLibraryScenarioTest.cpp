@@ -42,8 +42,9 @@ int CountDark(const Picture& picture)
     }));
 }
 
-// Holds the mouse on a control until a list box pops up below it, then releases over one of its entries; the
-// entries stand in `columns` columns filled top to bottom. False when no list comes or it does not go.
+// Holds the mouse on a control until a list box pops up below it, then releases over one of its entries once that
+// entry has lit up; the entries stand in `columns` columns filled top to bottom. False when no list comes, the entry
+// does not light or the list does not go.
 bool ChooseFromListBox(Person& person, const Control& control, int count, int columns, int entry)
 {
     driver::ScenarioDriver& screen = person.Screen();
@@ -53,15 +54,27 @@ bool ChooseFromListBox(Person& person, const Control& control, int count, int co
     screen.MoveTo(control.rect.CenterX(), control.rect.CenterY());
     screen.Press();
     std::optional<TopWindow> list;
+    std::optional<TopWindow> last;
+    Picture lastLook;
+    // In one place and drawn: the same entries at two looks in a row, so that a change later is a lighting.
     const bool shown = screen.WaitUntil(
         [&] {
+            std::optional<TopWindow> seen;
             for (const TopWindow& window : screen.TopWindows())
                 if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
                     person.IsVisible(window.id))
-                    list = window;
-            return list.has_value();
+                    seen = window;
+            const Picture look = seen ? person.Look(seen->rect) : Picture {};
+            const bool settled = seen && last && seen->id == last->id && seen->rect.left == last->rect.left &&
+                                 seen->rect.top == last->rect.top && seen->rect.right == last->rect.right &&
+                                 seen->rect.bottom == last->rect.bottom && CountDark(look) > 10 && look == lastLook;
+            last = seen;
+            lastLook = look;
+            if (settled)
+                list = seen;
+            return settled;
         },
-        kReaction, "the list to pop up");
+        kReaction, "the list to pop up drawn in its place");
     if (!shown) {
         screen.Release();
         return false;
@@ -69,12 +82,16 @@ bool ChooseFromListBox(Person& person, const Control& control, int count, int co
     const int rows = (count + columns - 1) / columns;
     const int height = list->rect.Height() / rows;
     const int width = list->rect.Width() / columns;
-    const Picture unlit = person.Look(list->rect);
-    screen.MoveTo(list->rect.left + (entry / rows) * width + width / 2,
-                  list->rect.top + (entry % rows) * height + height / 2);
-    screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(300), "the entry to light up");
+    const int entryX = list->rect.left + (entry / rows) * width + width / 2;
+    const int entryY = list->rect.top + (entry % rows) * height + height / 2;
+    // The middle of the entry, where its lighting shows whatever its text.
+    const ScreenRect middle { entryX - 3, entryY - 2, entryX + 3, entryY + 2 };
+    const Picture unlit = person.Look(middle);
+    screen.MoveTo(entryX, entryY);
+    const bool lit =
+        screen.WaitUntil([&] { return person.Look(middle) != unlit; }, kReaction, "the entry to light up");
     screen.Release();
-    return person.WaitUntilGone(list->id);
+    return person.WaitUntilGone(list->id) && lit;
 }
 
 // Opens Setup Track on the first staff, picks the library's entry in the instrument box, keeps a picture of the

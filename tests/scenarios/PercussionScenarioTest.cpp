@@ -103,10 +103,12 @@ ScreenRect Cell(const Control& grid, int row, int column)
     return ScreenRect { left, top, left + kColumnWidths[column], top + kDrumRowHeight };
 }
 
-// Holds the mouse on a control until a list pops up below it and stays where it is, then releases over one of its
-// entries (the entries go down `columns` columns). The pointer comes to the entry in two moves, as a hand does: a
-// list that opens on an entry of its own keeps that one until the pointer moves on inside it. A list known to open
-// with its left edge at `opensAt` is taken only there (a window may show for a moment before it moves to its place).
+// Holds the mouse on a control until a list pops up below it, stays where it is and shows its entries, then goes to
+// one of its entries (the entries go down `columns` columns) and releases there once that entry has lit up. The
+// pointer comes to the entry in two moves, as a hand does; a list may see them as one on a busy machine, and must
+// light the entry under the pointer either way. The entry is not the list's current one (that one is lit from the
+// start). A list known to open with its left edge at `opensAt` is taken only there (a window may show for a moment
+// before it moves to its place).
 bool ChooseFromGridPopup(Person& person, int x, int y, int count, int columns, int entry, int opensAt = -1)
 {
     driver::ScenarioDriver& screen = person.Screen();
@@ -116,7 +118,8 @@ bool ChooseFromGridPopup(Person& person, int x, int y, int count, int columns, i
     screen.MoveTo(x, y);
     screen.Press();
     std::optional<TopWindow> list;
-    std::optional<ScreenRect> last;
+    std::optional<TopWindow> last;
+    Picture lastLook;
     const bool shown = screen.WaitUntil(
         [&] {
             std::optional<TopWindow> seen;
@@ -124,14 +127,18 @@ bool ChooseFromGridPopup(Person& person, int x, int y, int count, int columns, i
                 if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
                     (opensAt < 0 || std::abs(window.rect.left - opensAt) <= 3) && person.IsVisible(window.id))
                     seen = window;
-            const bool settled = seen && last && seen->rect.left == last->left && seen->rect.top == last->top &&
-                                 seen->rect.right == last->right && seen->rect.bottom == last->bottom;
-            last = seen ? std::optional<ScreenRect>(seen->rect) : std::nullopt;
+            // In one place and drawn: the same entries at two looks in a row, so that a change later is a lighting.
+            const Picture look = seen ? person.Look(seen->rect) : Picture {};
+            const bool settled = seen && last && seen->id == last->id && seen->rect.left == last->rect.left &&
+                                 seen->rect.top == last->rect.top && seen->rect.right == last->rect.right &&
+                                 seen->rect.bottom == last->rect.bottom && Ink(look) > 10 && look == lastLook;
+            last = seen;
+            lastLook = look;
             if (settled)
                 list = seen;
             return settled;
         },
-        kReaction, "the pop-up");
+        kReaction, "the pop-up drawn in its place");
     if (!shown) {
         screen.Release();
         return false;
@@ -139,19 +146,17 @@ bool ChooseFromGridPopup(Person& person, int x, int y, int count, int columns, i
     const int rows = (count + columns - 1) / columns;
     const int height = list->rect.Height() / rows;
     const int width = list->rect.Width() / columns;
-    const Picture unlit = person.Look(list->rect);
     const int entryX = list->rect.left + (entry / rows) * width + width / 2;
     const int entryY = list->rect.top + (entry % rows) * height + height / 2;
-    // Moves that arrive together may reach the list as one: the hand moves on until the entry lights up. On a loaded
-    // machine (eight copies at once) that took up to seven rounds; a person keeps moving for a while.
-    for (int tries = 0; tries < 30; ++tries) {
-        screen.MoveTo(entryX - 4, entryY);
-        screen.MoveTo(entryX, entryY);
-        if (screen.WaitUntil([&] { return person.Look(list->rect) != unlit; }, Polls(60), "the entry to light up"))
-            break;
-    }
+    // The middle of the entry, where its lighting shows whatever its text; the list stands drawn and still now.
+    const ScreenRect middle { entryX - 3, entryY - 2, entryX + 3, entryY + 2 };
+    const Picture unlit = person.Look(middle);
+    screen.MoveTo(entryX - 4, entryY);
+    screen.MoveTo(entryX, entryY);
+    const bool lit =
+        screen.WaitUntil([&] { return person.Look(middle) != unlit; }, kReaction, "the entry to light up");
     screen.Release();
-    return person.WaitUntilGone(list->id);
+    return person.WaitUntilGone(list->id) && lit;
 }
 
 // Presses on a point, waits for the position chooser's staff to pop up around it, drags `up` pixels up until the
