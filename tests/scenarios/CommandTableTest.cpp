@@ -2853,8 +2853,9 @@ TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
         const CommandRow row = ToolKeyRow(key.id);
         EXPECT_EQ(row.proof, Proof::ToolUsed) << key.key << " is left unproven";
         EXPECT_TRUE(OutcomeProves(row.outcome, row.proof, row.shows)) << key.key;
-        if (own->proof == Proof::ToolUsed)
+        if (own->proof == Proof::ToolUsed) {
             EXPECT_EQ(row.outcome, own->outcome) << key.key << " is not used as its tool's or cell's row uses it";
+        }
     }
 }
 
