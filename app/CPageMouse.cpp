@@ -300,6 +300,13 @@ void CPageMouse::Click(CPagePane& pane, int x, int y, UINT)
         return;
     LookBeforePress(pane, x, y);
     ClickState state = CurrentState(*doc);
+    // The window system counts a press soon after another at the same place as a double click, whatever came
+    // between them. One that follows a click of another tool (a note entered, the selection tool chosen by its key,
+    // then a press on that note to drag it) is the new tool's first click: taken as a double click, it would open
+    // the item's edit or a rubber band instead of the drag.
+    if (state.clickCount == 2 && pane.m_lastPressTool != state.tool)
+        state.clickCount = 1;
+    pane.m_lastPressTool = state.tool;
     if (state.activationClick) {
         // The flag goes whatever the tool, so that it cannot swallow a later click.
         doc->GetFrame()->ClearActivationClick();

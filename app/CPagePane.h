@@ -124,6 +124,8 @@ private:
     // forgotten, looks there first.
     POINT m_hoverPoint {};
     bool m_hoverLooked { false };
+    // The tool of the last press on the pane: a double click is two presses with one tool.
+    uint16_t m_lastPressTool { 0 };
     // Set once the pane has drawn its page: a Ctrl-click then marks the measure part under the mouse.
     bool m_pageDrawn { false };
     CScoreCursor m_hoverRecord {};

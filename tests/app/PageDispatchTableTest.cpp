@@ -575,6 +575,29 @@ TEST_F(PageDispatchTable, ARubberBandOverNothingSelectsWhatItMeetsAndADoubleClic
     EXPECT_EQ(doc->commands, (std::vector<UINT> { PageCommand::kNotesChanged, 34006u }));
 }
 
+TEST_F(PageDispatchTable, APressRightAfterAnotherToolsClickThereIsTheNewToolsFirstClick)
+{
+    // A person erases (or enters a note) and, the selection tool chosen by its key, presses at once where they
+    // clicked to drag what is there: the window system counts the press as a double click's second, but it is the
+    // selection tool's first, and drags the tempo mark instead of asking for its dialog.
+    const POINT tempo = targets.at("tempo");
+    doc->holdCommands = true;
+    UseTool(kToolEraser);
+    ScriptedInput().Click(pane->m_hWnd, tempo.x, tempo.y).Run();
+    apptest::Pump();
+    ASSERT_EQ(doc->commands, std::vector<UINT> { 4207u }) << "the eraser's click";
+    doc->commands.clear();
+    factory.calls.clear();
+    UseTool(kToolSelect);
+    ScriptedInput().Click(pane->m_hWnd, tempo.x, tempo.y).Run();
+    apptest::Pump();
+    doc->holdCommands = false;
+    ASSERT_EQ(g_clickCount, 2) << "the window system took the two presses for a double click";
+    ASSERT_EQ(factory.calls.size(), 1u);
+    EXPECT_EQ(factory.calls.front().className, "NewDragTask#5");
+    EXPECT_TRUE(doc->commands.empty()) << "the tempo mark's dialog was asked for";
+}
+
 TEST_F(PageDispatchTable, TheScaleToolWithNothingSelectedMarksTheStaffUnderThePointAlone)
 {
     UseTool(kToolScale);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
 
 namespace fs = std::filesystem;
@@ -22,48 +23,6 @@ namespace {
 constexpr int kOutputPorts = 4; // the MIDI Ports dialog's output list
 constexpr int kPortChannels = 8806;
 constexpr int kAssignInstruments = 8807;
-
-// The rows of a list that show the selection colour near its left edge (screen rows, bottom outside).
-struct Band {
-    int top { 0 };
-    int bottom { 0 };
-    int Height() const { return bottom - top; }
-};
-
-bool SelectionColour(uint32_t pixel)
-{
-    const unsigned r = (pixel >> 16) & 0xFF;
-    const unsigned b = pixel & 0xFF;
-    return b >= 150 && r <= 120;
-}
-
-std::optional<Band> SelectedBand(Person& person, const Control& list)
-{
-    const Picture picture = person.Look(list.rect);
-    const int x = 3;
-    if (picture.width <= x)
-        return std::nullopt;
-    int top = -1;
-    for (int y = 0; y < picture.height; ++y) {
-        const bool selected = SelectionColour(picture.At(x, y));
-        if (selected && top < 0)
-            top = y;
-        if (!selected && top >= 0)
-            return Band { list.rect.top + top, list.rect.top + y };
-    }
-    if (top < 0)
-        return std::nullopt;
-    return Band { list.rect.top + top, list.rect.top + picture.height };
-}
-
-// Which shown row (from the list's top) the selection lies on; -1 when none shows.
-int SelectedRow(Person& person, const Control& list)
-{
-    const std::optional<Band> band = SelectedBand(person, list);
-    if (!band || band->Height() <= 0)
-        return -1;
-    return (band->top - list.rect.top) / band->Height();
-}
 
 std::string ReadText(const fs::path& path)
 {
@@ -84,7 +43,7 @@ void ChooseBothOutputs(Person& person)
     const std::optional<Control> outputs = person.ChildWithId(ports->id, kOutputPorts);
     ASSERT_TRUE(outputs);
     // A second click would take a late first one back (each click toggles its row): one, and a patient wait.
-    std::optional<Band> first;
+    std::optional<ListBand> first;
     screen.Click(outputs->rect.left + 12, outputs->rect.top + 5);
     screen.WaitUntil([&] { return (first = SelectedBand(person, *outputs)).has_value(); }, kReaction,
                      "the first output selected");
@@ -93,7 +52,7 @@ void ChooseBothOutputs(Person& person)
     screen.Click(outputs->rect.left + 12, first->bottom + rowHeight / 2);
     ASSERT_TRUE(screen.WaitUntil(
         [&] {
-            const std::optional<Band> both = SelectedBand(person, *outputs);
+            const std::optional<ListBand> both = SelectedBand(person, *outputs);
             return both && both->Height() >= 2 * rowHeight;
         },
         kReaction, "both outputs selected"));
@@ -128,27 +87,6 @@ std::optional<AssignDialog> OpenAssignInstruments(Person& person)
     return AssignDialog { *dialog, *left, *right };
 }
 
-// A click on a list's first row, until the list has the keys (its first row may be selected already, so the
-// selection alone does not tell that the click arrived).
-bool ClickFirstRow(Person& person, uint64_t dialog, int id)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    const std::optional<Control> list = person.ChildWithId(dialog, id);
-    if (!list)
-        return false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        screen.Click(list->rect.left + 12, list->rect.top + 5);
-        if (screen.WaitUntil(
-                [&] {
-                    const std::optional<Control> now = person.ChildWithId(dialog, id);
-                    return now && now->focused && SelectedRow(person, *now) == 0;
-                },
-                Polls(300), "the list to take the keys"))
-            return true;
-    }
-    return false;
-}
-
 // The first row clicked, then End: the last row, the second port's channel 16, alone selected.
 void SelectLastChannel(Person& person, const AssignDialog& dialog)
 {
@@ -157,7 +95,7 @@ void SelectLastChannel(Person& person, const AssignDialog& dialog)
     ASSERT_TRUE(screen.Key("End"));
     ASSERT_TRUE(screen.WaitUntil(
         [&] {
-            const std::optional<Band> band = SelectedBand(person, dialog.portChannels);
+            const std::optional<ListBand> band = SelectedBand(person, dialog.portChannels);
             return band && band->top > dialog.portChannels.rect.CenterY();
         },
         kReaction, "the last row selected, at the list's foot"));

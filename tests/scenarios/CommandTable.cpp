@@ -153,8 +153,9 @@ const std::vector<CommandRow> kRows = {
     { 36304, 36304, S::None, O::Toggle, P::Edit, "" },
     // Auto Transcribe, a preference: clicked, it is kept as the dialog is left.
     { 36400, 36400, S::None, O::SettingDialog, P::Setting, "Record Options", 0, 0, "", "#5" },
-    { 36401, 36401, S::None, O::Dialog, P::Pending, "MIDI Ports" },
-    { 36402, 36402, S::None, O::Dialog, P::Pending, "Assign Instruments" },
+    // Kept in the program's settings and the user's instrument map, run where the machine has MIDI outputs.
+    { 36401, 36401, S::None, O::MidiSetup, P::Setting, "MIDI Ports" },
+    { 36402, 36402, S::None, O::MidiSetup, P::Setting, "Assign Instruments" },
     // Its last page (Libraries), reached by Ctrl+PageUp, and the check box that saves changed libraries by itself.
     { 36601, 36601, S::None, O::SettingDialog, P::Setting, "Preferences", 0, 0, "", "Ctrl+PageUp #8" },
     // View
@@ -329,12 +330,21 @@ const CommandRow* RowFor(int id)
 
 CommandRow ToolKeyRow(int id)
 {
-    // Used as its cell is used, where the cell's row proves itself so. The selection tool's drag is proven by its
-    // button's row only: chosen by its key right after a note was entered, on two loaded cores its drag left the
-    // bytes unchanged every time (the cause is not yet found), while the button's route passes there.
-    if (const CommandRow* cell = RowFor(id); cell && (cell->outcome == Outcome::Used || cell->outcome == Outcome::Banded ||
-                                                      cell->outcome == Outcome::Spanned))
+    // Used as its cell is used, where the cell's row proves itself so.
+    const CommandRow* cell = RowFor(id);
+    if (cell && (cell->outcome == Outcome::Used || cell->outcome == Outcome::Dragged ||
+                 cell->outcome == Outcome::Banded || cell->outcome == Outcome::Spanned))
         return CommandRow { id, id, cell->selection, cell->outcome, Proof::ToolUsed, "", 0, cell->place };
+    // A notes-palette cell whose click edits the selected notes (a value, an accidental, the grace note) is only
+    // chosen by its key, for the notes tool's next click: a value or the grace note enters a note with it where the
+    // tools are used; an accidental marks the head entered there first, the natural one the sharp's cell marked.
+    if (cell && id >= 1000 && id < 1100 && cell->outcome == Outcome::Undoable) {
+        constexpr int kSharp = 1022;
+        constexpr int kNatural = 1024;
+        const bool accidental = id >= kSharp && id <= kNatural;
+        return CommandRow { id, id, accidental ? Selection::Head : Selection::None, Outcome::Used, Proof::ToolUsed, "",
+                            id == kNatural ? kSharp : 0, 4 };
+    }
     return CommandRow { id, id, Selection::None, Outcome::Tool, Proof::Pending, "" };
 }
 

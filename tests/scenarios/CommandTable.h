@@ -64,6 +64,12 @@ enum class Outcome {
                    // were; the settings test presses OK on the same change and, after a restart, finds the field
                    // showing what was typed. With nothing to type and a check box clicked last ("#8"), the box's
                    // changed mark is what is kept and read back after the restart.
+    MidiSetup, // a MIDI setting's dialog titled `note`, run with two virtual MIDI outputs of which the person chose
+               // the first at the start: MIDI Ports gets the second output clicked into its choice, Assign
+               // Instruments the last port's last channel given the list's last instrument. Escape leaves the saved
+               // bytes, the Undo item, the modified mark and what the dialog shows when opened again as they were;
+               // the MIDI settings test presses OK on the same change and, after a restart, finds the dialog
+               // showing it.
     Says,     // a message box saying `note` shows; its OK closes it, and the saved bytes, the Undo item and the
               // modified mark stay as they were
     Quiet,    // nothing a saved file or a new window shows (a view or a display-only setting); the program goes on
@@ -114,8 +120,7 @@ enum class Proof {
                // an unchanged score)
     Heard,     // the transport plays: the score's notes reach the MIDI output (a virtual one the person chose at the
                // start) before Stop, and the saved bytes stay as they were
-    Pending,   // judged only by a pressed look or a window shown: not yet proven; the coverage test holds their ids
-               // to a fixed list that may only shrink
+    Pending,   // judged only by a pressed look or a window shown: not proven, and the coverage test fails for it
 };
 
 // DialogOk: a dialog that makes no Undo step, whose change is given back by the same dialog with the field's first
@@ -150,7 +155,8 @@ struct CommandRow {
                              // the library file's name
 };
 // A tool key's own row: the key makes its tool or cell current (its button shows pressed), and where the cell's
-// row uses it on the page, the key's row uses it so too.
+// row uses it on the page, the key's row uses it so too; a notes-palette cell whose click edits the selected notes
+// is chosen by its key for the notes entered next, and the notes tool enters one with it.
 CommandRow ToolKeyRow(int id);
 
 const std::vector<CommandRow>& CommandRows();

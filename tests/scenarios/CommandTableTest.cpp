@@ -27,6 +27,13 @@ namespace scenario {
 namespace {
 
 constexpr const char* kScoreName = "score.brv";
+// The MIDI settings' rows: a menu shard of their own, run with two virtual MIDI outputs.
+constexpr const char* kMidiSetupShard = "MidiSetup";
+constexpr const char* kTwoOutputs = "virtual:Synth A,Synth B";
+constexpr int kMidiPorts = 36401;
+constexpr int kPortsOutputList = 4;      // the MIDI Ports dialog's output list
+constexpr int kAssignChannelList = 8806;  // Assign Instruments' ports and channels
+constexpr int kAssignInstrumentList = 8807; // and its instruments
 constexpr int kSelectionTool = 900;
 // The staves palette: two columns of six cells, filled column by column; the tablature staff is the sixth cell.
 constexpr int kStavesTool = 915;
@@ -139,8 +146,13 @@ std::vector<Shard> Shards()
         std::vector<std::string> names = path.names;
         if (id == kFirstRecentFile)
             names.back() = std::string("1 ") + kScoreName; // the recent list's items replace its place holder
-        byMenu[top].push_back(Step { id, Route::Menu, names, {}, 0, {} });
+        // A MIDI setting's row runs where the machine has MIDI outputs: a shard of its own.
+        const CommandRow* row = RowFor(id);
+        byMenu[row && row->outcome == Outcome::MidiSetup ? std::string(kMidiSetupShard) : top].push_back(
+            Step { id, Route::Menu, names, {}, 0, {} });
     }
+    if (byMenu.count(kMidiSetupShard))
+        menuOrder.push_back(kMidiSetupShard);
     // A row that finds its command disabled runs first, before the others leave a history to undo.
     for (const std::string& top : menuOrder) {
         std::stable_partition(byMenu[top].begin(), byMenu[top].end(), [](const Step& s) {
@@ -266,6 +278,78 @@ int CheckBoxOf(const CommandRow& row)
     const size_t last = keys.rfind(' ');
     const std::string key = keys.substr(last == std::string::npos ? 0 : last + 1);
     return key.size() > 1 && key[0] == '#' ? std::stoi(key.substr(1)) : 0;
+}
+
+// What a MIDI setting's dialog shows of its setting: for MIDI Ports the height of the output list's chosen rows,
+// for Assign Instruments the instrument row selected for the last port's last channel (that channel chosen in its
+// list first). Read once it shows (a chosen output or an instrument selected), or once it shows `expected`: the
+// last reading when that did not come, nothing when nothing showed.
+std::optional<int> MidiSetupShown(Person& person, int id, uint64_t dialog, std::optional<int> expected = std::nullopt)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<Control> list = person.ChildWithId(dialog, id == kMidiPorts ? kPortsOutputList : kAssignInstrumentList);
+    if (!list)
+        return std::nullopt;
+    std::optional<int> shown;
+    if (id == kMidiPorts) {
+        screen.WaitUntil(
+            [&] {
+                if (const std::optional<ListBand> band = SelectedBand(person, *list))
+                    shown = band->Height();
+                return shown && (!expected || *shown == *expected);
+            },
+            kReaction, "the chosen outputs to show");
+        return shown;
+    }
+    const std::optional<Control> channels = person.ChildWithId(dialog, kAssignChannelList);
+    if (!channels || !ClickFirstRow(person, dialog, kAssignChannelList) || !screen.Key("End") ||
+        !screen.WaitUntil(
+            [&] {
+                const std::optional<ListBand> band = SelectedBand(person, *channels);
+                return band && band->top > channels->rect.CenterY();
+            },
+            kReaction, "the last channel selected, at the list's foot"))
+        return std::nullopt;
+    screen.WaitUntil(
+        [&] {
+            if (const int row = SelectedRow(person, *list); row >= 0)
+                shown = row;
+            return shown && (!expected || *shown == *expected);
+        },
+        kReaction, "the channel's instrument to show");
+    return shown;
+}
+
+// The row's change in a MIDI setting's dialog that shows `shown`: the second output clicked into MIDI Ports'
+// choice (the first chosen: each click toggles its row), or the last instrument given to the channel Assign
+// Instruments has selected. What the dialog then shows, or nothing when the change did not show.
+std::optional<int> ChangeMidiSetup(Person& person, int id, uint64_t dialog, int shown)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<Control> list = person.ChildWithId(dialog, id == kMidiPorts ? kPortsOutputList : kAssignInstrumentList);
+    if (!list)
+        return std::nullopt;
+    int now = shown;
+    if (id == kMidiPorts) {
+        const std::optional<ListBand> first = SelectedBand(person, *list);
+        if (!first)
+            return std::nullopt;
+        screen.Click(list->rect.left + 12, first->bottom + first->Height() / 2);
+        if (!screen.WaitUntil(
+                [&] {
+                    const std::optional<ListBand> both = SelectedBand(person, *list);
+                    now = both ? both->Height() : 0;
+                    return now >= 2 * shown;
+                },
+                kReaction, "the second output chosen too"))
+            return std::nullopt;
+        return now;
+    }
+    if (!ClickFirstRow(person, dialog, kAssignInstrumentList) || !screen.Key("End") ||
+        !screen.WaitUntil([&] { return (now = SelectedRow(person, *list)) > shown; }, kReaction,
+                          "the last instrument chosen"))
+        return std::nullopt;
+    return now;
 }
 
 // One shard's run: the person with the fixture open, the bytes its file held when the shard began.
@@ -1079,7 +1163,7 @@ private:
         }
         if (row.outcome == Outcome::Quiet || row.outcome == Outcome::Stored || row.outcome == Outcome::SettingDialog ||
             row.outcome == Outcome::Says || row.outcome == Outcome::PopUp || row.outcome == Outcome::Prints ||
-            row.outcome == Outcome::Extracts || row.outcome == Outcome::Keeps ||
+            row.outcome == Outcome::Extracts || row.outcome == Outcome::Keeps || row.outcome == Outcome::MidiSetup ||
             row.shows != 0) {
             undoBefore = UndoText();
             if (!undoBefore)
@@ -1375,6 +1459,8 @@ private:
                 return "the Undo item changed";
             return BytesAsBefore("after the changed dialog was cancelled");
         }
+        case Outcome::MidiSetup:
+            return MidiSetupCancelled(step, row, before, *undoBefore, modifiedBefore);
         case Outcome::Quiet: {
             // The palette a cell's row showed is no window the row opened, nor is one that closes by itself, as
             // the pop-up a press shows until its release.
@@ -2032,6 +2118,45 @@ private:
         return {};
     }
 
+    // A MIDI setting's dialog: its change and Escape leave the score's bytes, the Undo item and the modified mark,
+    // and the dialog opened again shows its setting as it first did.
+    std::string MidiSetupCancelled(const Step& step, const CommandRow& row, const std::set<uint64_t>& before,
+                                   const std::string& undoBefore, bool modifiedBefore)
+    {
+        int shown = 0;
+        for (const bool again : { false, true }) {
+            bool off = false;
+            if (again && (!Do(step, &off) || off))
+                return "it could not be run again";
+            const std::optional<TopWindow> dialog = NewWindow(before, row.note, kReaction);
+            if (!dialog)
+                return std::string("no dialog \"") + row.note + "\" opened";
+            if (!m_screen.WaitUntil([&] { return m_screen.ActiveWindow() == dialog->id; }, kReaction, "the dialog"))
+                return "the dialog did not take the keys";
+            const std::optional<int> now =
+                MidiSetupShown(m_person, row.first, dialog->id, again ? std::optional<int>(shown) : std::nullopt);
+            if (!now)
+                return "the dialog's setting could not be read";
+            if (again && *now != shown)
+                return "opened again after Escape, the dialog shows its setting changed";
+            shown = *now;
+            if (!again && !ChangeMidiSetup(m_person, row.first, dialog->id, shown))
+                return "the dialog's change could not be made";
+            if (!m_screen.Key("Escape") || !m_person.WaitUntilGone(dialog->id, Polls(500)))
+                return "Escape did not close its dialog";
+            // The frame takes the keys back as the dialog goes: the Undo item is read from its menu.
+            if (!m_screen.WaitUntil([&] { return FrameActive(); }, kReaction, "the frame to take the keys back"))
+                return "the frame did not take the keys back after the dialog";
+            if (ShowsModified() != modifiedBefore)
+                return "the score's modified mark changed";
+            if (UndoText() != undoBefore)
+                return "the Undo item changed";
+            if (std::string why = BytesAsBefore("after the changed dialog was cancelled"); !why.empty())
+                return why;
+        }
+        return {};
+    }
+
     // The row's field changed as a person changes it: the keys that reach or toggle it (or a click on it), then its
     // text typed over.
     bool ChangeField(const CommandRow& row, uint64_t dialog)
@@ -2359,12 +2484,17 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
     // Record's take is played on a virtual keyboard, chosen as the MIDI input beside the output.
     const bool keys =
         std::any_of(shard.steps.begin(), shard.steps.end(), [](const Step& s) { return s.id == kRecord; });
-    if (sounds)
-        setenv("BREVANO_MIDI", keys ? "virtual:Synth/Keys" : "virtual:Synth", 1);
+    // The MIDI settings' rows have two outputs to choose among, the first chosen at the start.
+    const bool ports = std::any_of(shard.steps.begin(), shard.steps.end(), [](const Step& s) {
+        const CommandRow* row = RowFor(s.id);
+        return row && row->outcome == Outcome::MidiSetup;
+    });
+    if (sounds || ports)
+        setenv("BREVANO_MIDI", ports ? kTwoOutputs : keys ? "virtual:Synth/Keys" : "virtual:Synth", 1);
     const ScenarioRun run = RunScenario(
         { kScoreName },
         [&](Person& person) {
-            TableRun table(person, fs::current_path() / kScoreName, sounds, keys);
+            TableRun table(person, fs::current_path() / kScoreName, sounds || ports, keys);
             ASSERT_TRUE(table.Start()) << "the fixture did not open";
             for (const Step& step : shard.steps)
                 if (std::string why = table.Run(step); !why.empty()) {
@@ -2386,7 +2516,7 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
                 if (const CommandRow* row = RowFor(step.id); row && row->outcome == Outcome::Keeps)
                     WriteBytes(UserLibraries(folder) / row->record, ReadBytes(ShippedLibrary(row->record)));
         });
-    if (sounds)
+    if (sounds || ports)
         unsetenv("BREVANO_MIDI");
     EXPECT_TRUE(failures.empty()) << ::testing::PrintToString(failures);
     EXPECT_EQ(run.exitCode, 0);
@@ -2564,6 +2694,92 @@ TEST(CommandTableSettings, EachSettingIsAsThePersonLeftItAfterARestart)
     EXPECT_TRUE(run.exitedByMenu);
 }
 
+std::vector<const CommandRow*> MidiSetupRows()
+{
+    std::vector<const CommandRow*> rows;
+    for (const CommandRow& row : CommandRows())
+        if (row.outcome == Outcome::MidiSetup)
+            rows.push_back(&row);
+    return rows;
+}
+
+constexpr const char* kMidiSetupSeen = "midi-setup-seen.txt";
+
+// A MIDI setting's dialog opened from its menu item, once it has the keys; nothing when it did not show.
+std::optional<TopWindow> OpenMidiSetup(Person& person, const CommandRow& row)
+{
+    if (!person.ChooseMenu(MenuPaths(293).at(row.first).names))
+        return std::nullopt;
+    const std::optional<TopWindow> dialog = person.WaitForWindowTitled(row.note);
+    if (!dialog || !person.Screen().WaitUntil([&] { return person.Screen().ActiveWindow() == dialog->id; },
+                                              kReaction, "the dialog"))
+        return std::nullopt;
+    return dialog;
+}
+
+// The MIDI settings as the person left them, on a machine with two MIDI outputs: the first output chosen when the
+// first start asks, then each row's change kept by OK (MIDI Ports, which then finds no input chosen, goes on
+// without one); after a restart each dialog shows what it showed when OK was pressed.
+TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
+{
+    setenv("BREVANO_MIDI", kTwoOutputs, 1);
+    const std::function<void(Person&)> change = [](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ChooseTheOnlyOutput(person);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        // Ports chosen at the start are offered their instruments: left as they are.
+        const std::optional<TopWindow> offered = person.WaitForWindowTitled("Assign Instruments");
+        ASSERT_TRUE(offered) << "the ports chosen at the start were not offered their instruments";
+        ASSERT_TRUE(person.ClickChild(offered->id, "Cancel"));
+        ASSERT_TRUE(person.WaitUntilGone(offered->id));
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                     "the first score window"));
+        std::ofstream seen(fs::current_path() / kMidiSetupSeen);
+        for (const CommandRow* row : MidiSetupRows()) {
+            const std::optional<TopWindow> dialog = OpenMidiSetup(person, *row);
+            ASSERT_TRUE(dialog) << row->first << ": its dialog did not show";
+            const std::optional<int> shown = MidiSetupShown(person, row->first, dialog->id);
+            ASSERT_TRUE(shown) << row->first << ": its setting could not be read";
+            const std::optional<int> changed = ChangeMidiSetup(person, row->first, dialog->id, *shown);
+            ASSERT_TRUE(changed) << row->first << ": its change did not show";
+            ASSERT_TRUE(person.ClickChild(dialog->id, "OK")) << row->first;
+            if (row->first == kMidiPorts) {
+                const std::optional<TopWindow> noInput = person.WaitForWindowTitled("No MIDI Inputs");
+                ASSERT_TRUE(noInput) << "the ports' OK did not ask about inputs";
+                ASSERT_TRUE(person.ClickChild(noInput->id, "Continue With No MIDI Input"));
+            }
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id)) << row->first << ": OK did not close its dialog";
+            seen << row->first << ' ' << *shown << ' ' << *changed << '\n';
+        }
+    };
+    const std::function<void(Person&)> startAgain = [](Person& person) {
+        ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                              "the first score window"));
+        std::ifstream seen(fs::current_path() / kMidiSetupSeen);
+        int id = 0;
+        int first = 0;
+        int left = 0;
+        size_t read = 0;
+        while (seen >> id >> first >> left) {
+            ++read;
+            const CommandRow* row = RowFor(id);
+            ASSERT_TRUE(row);
+            const std::optional<TopWindow> dialog = OpenMidiSetup(person, *row);
+            ASSERT_TRUE(dialog) << id << ": its dialog did not show after the restart";
+            EXPECT_NE(first, left) << id << ": its change did not show before the restart";
+            EXPECT_EQ(MidiSetupShown(person, id, dialog->id, left), std::optional<int>(left)) << id << " after the restart";
+            ASSERT_TRUE(person.Screen().Key("Escape"));
+            ASSERT_TRUE(person.WaitUntilGone(dialog->id)) << id << ": Escape did not close its dialog";
+        }
+        EXPECT_EQ(read, MidiSetupRows().size()) << "what was seen before the restart";
+    };
+    const ScenarioRun run = RunScenarioSessions({}, { change, startAgain });
+    unsetenv("BREVANO_MIDI");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
 TEST(CommandTableCoverage, EveryIdTheResourcesAndToolKeysNameHasARow)
 {
     std::vector<int> missing;
@@ -2614,18 +2830,12 @@ bool OutcomeProves(Outcome outcome, Proof proof, int shows)
     case Proof::Pending:
         return true;
     case Proof::Setting:
-        return outcome == Outcome::Stored || outcome == Outcome::SettingDialog;
+        return outcome == Outcome::Stored || outcome == Outcome::SettingDialog || outcome == Outcome::MidiSetup;
     case Proof::Unset:
         return false;
     }
     return false;
 }
-
-// The rows still judged only by a pressed look, a window shown or a file untouched where a setting should be read
-// back: this list may only shrink. A new command's row, or a row moved here, fails.
-const std::set<int> kPendingFirsts = {
-    36401, 36402,
-};
 
 TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
 {
@@ -2633,19 +2843,19 @@ TEST(CommandTableCoverage, EveryRowCarriesAClassItsOutcomeProves)
         EXPECT_NE(row.proof, Proof::Unset) << row.first << " has no class";
         EXPECT_TRUE(OutcomeProves(row.outcome, row.proof, row.shows))
             << row.first << ": its outcome does not prove its class";
-        if (row.proof == Proof::Pending) {
-            EXPECT_TRUE(kPendingFirsts.count(row.first)) << row.first << " is left unproven";
-        }
+        EXPECT_NE(row.proof, Proof::Pending) << row.first << " is left unproven";
     }
-    // A row proven since leaves the list, so that the list says what is left.
-    for (const int first : kPendingFirsts) {
-        const CommandRow* row = RowFor(first);
-        EXPECT_TRUE(row && row->first == first && row->proof == Proof::Pending) << first << " is no pending row";
-    }
-    // A tool key's row is the tool's or cell's own: proven where that row is.
+    // A tool key makes its tool or cell current, and is proven by that tool's use on the page (as the tool's or
+    // cell's own row uses it, where that row is one of a tool's use).
     for (const ToolKey& key : ToolKeys()) {
-        const CommandRow* row = RowFor(key.id);
-        ASSERT_TRUE(row) << key.key;
+        const CommandRow* own = RowFor(key.id);
+        ASSERT_TRUE(own) << key.key;
+        const CommandRow row = ToolKeyRow(key.id);
+        EXPECT_EQ(row.proof, Proof::ToolUsed) << key.key << " is left unproven";
+        EXPECT_TRUE(OutcomeProves(row.outcome, row.proof, row.shows)) << key.key;
+        if (own->proof == Proof::ToolUsed) {
+            EXPECT_EQ(row.outcome, own->outcome) << key.key << " is not used as its tool's or cell's row uses it";
+        }
     }
 }
 

@@ -48,4 +48,61 @@ void ChooseTheOnlyOutputAndInput(Person& person)
     ChoosePorts(person, true);
 }
 
+namespace {
+
+bool SelectionColour(uint32_t pixel)
+{
+    const unsigned r = (pixel >> 16) & 0xFF;
+    const unsigned b = pixel & 0xFF;
+    return b >= 150 && r <= 120;
+}
+
+} // namespace
+
+std::optional<ListBand> SelectedBand(Person& person, const Control& list)
+{
+    const Picture picture = person.Look(list.rect);
+    const int x = 3;
+    if (picture.width <= x)
+        return std::nullopt;
+    int top = -1;
+    for (int y = 0; y < picture.height; ++y) {
+        const bool selected = SelectionColour(picture.At(x, y));
+        if (selected && top < 0)
+            top = y;
+        if (!selected && top >= 0)
+            return ListBand { list.rect.top + top, list.rect.top + y };
+    }
+    if (top < 0)
+        return std::nullopt;
+    return ListBand { list.rect.top + top, list.rect.top + picture.height };
+}
+
+int SelectedRow(Person& person, const Control& list)
+{
+    const std::optional<ListBand> band = SelectedBand(person, list);
+    if (!band || band->Height() <= 0)
+        return -1;
+    return (band->top - list.rect.top) / band->Height();
+}
+
+bool ClickFirstRow(Person& person, uint64_t dialog, int id)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    const std::optional<Control> list = person.ChildWithId(dialog, id);
+    if (!list)
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        screen.Click(list->rect.left + 12, list->rect.top + 5);
+        if (screen.WaitUntil(
+                [&] {
+                    const std::optional<Control> now = person.ChildWithId(dialog, id);
+                    return now && now->focused && SelectedRow(person, *now) == 0;
+                },
+                Polls(300), "the list to take the keys"))
+            return true;
+    }
+    return false;
+}
+
 } // namespace scenario
