@@ -15,6 +15,7 @@
 #include "platform/app/CWinApp.h"
 #include "platform/gdi/CDC.h"
 #include "platform/kernel/RunPhase.h"
+#include "score/CBar.h"
 #include "score/CPage.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
@@ -170,6 +171,9 @@ BOOL CScorePrint::Run(CDC& dc, CPrintInfo& info)
     if (dc.StartDoc(title.c_str()) <= 0)
         return FALSE;
     Begin(&info);
+    // The pages print one after another without a return to the event loop, so the score stays as it is through
+    // the job: the measures' look-back for endings carries on from page to page.
+    CBar::EndingLookup endings(m_doc->GetScore());
     const UINT last = info.GetToPage();
     for (info.m_nCurPage = info.GetFromPage(); info.m_nCurPage <= last && info.m_bContinuePrinting; ++info.m_nCurPage) {
         GetDrawFlags().printing = true;

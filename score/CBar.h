@@ -212,6 +212,29 @@ public:
     void DrawMeter();
     // The part of an earlier measure's ending that lies over this measure.
     void DrawCoveringEnding();
+    // While a page draws, its measures ask in turn for the nearest earlier measure with an ending. A lookup held
+    // for the drawing carries each answer on to the next measure asked, so a page's measures look back past the
+    // measures before the page once, not each of them (the score does not change while a page draws). The
+    // lookup is the thread's current one for its score until it ends.
+    class EndingLookup {
+    public:
+        explicit EndingLookup(const CScore* score);
+        ~EndingLookup();
+        EndingLookup(const EndingLookup&) = delete;
+        EndingLookup& operator=(const EndingLookup&) = delete;
+
+        // The lookup the drawing holds for `score`; null when none does.
+        static EndingLookup* For(const CScore* score);
+        // The nearest measure before `index` that holds an ending; -1 when none does.
+        int NearestBefore(int index);
+
+    private:
+        const CScore* m_score;
+        EndingLookup* m_previous;
+        // The last measure asked for and its answer; measures from m_asked on are not yet looked at.
+        int m_asked { -1 };
+        int m_found { -1 };
+    };
     // y of the beat-chart line: two spaces below the chart staff's bottom line; 0, with the show flag cleared, when
     // that staff is hidden.
     int32_t GetBeatChartY();

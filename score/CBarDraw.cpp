@@ -136,6 +136,55 @@ void CBar::DrawMeter()
     c.staff = saved;
 }
 
+namespace {
+
+thread_local CBar::EndingLookup* g_barEndingLookup = nullptr;
+
+// The nearest measure before `index` with an ending, looked for back to `stop` (not below); -1 when none is.
+int BarNearestEndingFrom(const CScore& score, int index, int stop)
+{
+    for (int m = index - 1; m >= stop; --m) {
+        if (score.GetBar(m)->GetEnding() != nullptr) {
+            return m;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+CBar::EndingLookup::EndingLookup(const CScore* score) : m_score(score), m_previous(g_barEndingLookup)
+{
+    g_barEndingLookup = this;
+}
+
+CBar::EndingLookup::~EndingLookup()
+{
+    g_barEndingLookup = m_previous;
+}
+
+CBar::EndingLookup* CBar::EndingLookup::For(const CScore* score)
+{
+    return g_barEndingLookup != nullptr && g_barEndingLookup->m_score == score ? g_barEndingLookup : nullptr;
+}
+
+int CBar::EndingLookup::NearestBefore(int index)
+{
+    int found = -1;
+    if (m_asked >= 0 && index >= m_asked) {
+        // The measures before the last one asked were looked at already.
+        found = BarNearestEndingFrom(*m_score, index, m_asked);
+        if (found < 0) {
+            found = m_found;
+        }
+    } else {
+        found = BarNearestEndingFrom(*m_score, index, 0);
+    }
+    m_asked = index;
+    m_found = found;
+    return found;
+}
+
 void CBar::DrawCoveringEnding()
 {
     // The ending's own measure draws its first part as an item; the measures after it that it covers draw theirs
@@ -145,19 +194,18 @@ void CBar::DrawCoveringEnding()
     if (score == nullptr || Current().artist == nullptr) {
         return;
     }
-    for (int m = index - 1; m >= 0; --m) {
-        CBar* first = score->GetBar(m);
-        auto* ending = static_cast<CEnding*>(first->GetEnding());
-        if (ending == nullptr) {
-            continue;
-        }
-        if (m + ending->GetSpan() - 1 >= index && !ending->IsHidden()) {
-            SetContext();
-            ending->PrepareDraw();
-            ending->DrawBracket(first);
-            SetContext();
-        }
+    EndingLookup* lookup = EndingLookup::For(score);
+    const int m = lookup != nullptr ? lookup->NearestBefore(index) : BarNearestEndingFrom(*score, index, 0);
+    if (m < 0) {
         return;
+    }
+    CBar* first = score->GetBar(m);
+    auto* ending = static_cast<CEnding*>(first->GetEnding());
+    if (m + ending->GetSpan() - 1 >= index && !ending->IsHidden()) {
+        SetContext();
+        ending->PrepareDraw();
+        ending->DrawBracket(first);
+        SetContext();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,11 @@ void CPage::Draw()
     const RECT area = c.pageRect;
     const int first = std::max<int>(GetFirstLine(), 0);
     const int end = std::min<int>(first + std::max<int>(GetLineCount(), 0), score->GetLineCount());
+    // A print job's lookup serves all its pages; otherwise the page holds its own.
+    std::optional<CBar::EndingLookup> endings;
+    if (CBar::EndingLookup::For(score) == nullptr) {
+        endings.emplace(score);
+    }
     for (int l = first; l < end; ++l) {
         CLine* line = score->GetLine(l);
         RECT r;

@@ -130,6 +130,29 @@ CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
     return buffer.ContainsAt(data, next) ? reinterpret_cast<CBarItem*>(data + next) : nullptr;
 }
 
+namespace {
+
+// The first live record at or after `offset` in a buffer whose first record is `data` (as the buffer answers it
+// now), `offset` moved on to it; null at the end record or where the list is not sound.
+CBarItem* TrkBarFirstLiveFrom(const CItemBuffer& buffer, BYTE* data, uint32_t& offset)
+{
+    for (;;) {
+        if (!buffer.ContainsAt(data, offset)) {
+            return nullptr;
+        }
+        auto* rec = reinterpret_cast<CBarItem*>(data + offset);
+        if (rec->IsEndRecord()) {
+            return nullptr;
+        }
+        if (!rec->IsRemoved()) {
+            return rec;
+        }
+        offset += static_cast<uint32_t>(rec->GetSize());
+    }
+}
+
+} // namespace
+
 CTrkBar::LiveRange::Iterator::Iterator(const CTrkBar* trkBar, uint32_t offset) : m_trkBar(trkBar), m_offset(offset)
 {
     SkipRemoved();
@@ -145,29 +168,32 @@ CTrkBar::LiveRange::Iterator& CTrkBar::LiveRange::Iterator::operator++()
     if (m_trkBar == nullptr) {
         return *this;
     }
-    // The item in hand may have grown or moved with its buffer: its size is read where it lies now.
-    const CBarItem* rec = m_trkBar->RecordAt(m_offset);
-    if (rec == nullptr) {
+    // The item in hand may have grown or moved with its buffer: its size is read where it lies now. Nothing runs
+    // between that and finding the next live record, so one look-up of the buffer's block serves the whole step
+    // (walks are much of an import's and a layout's time).
+    const CItemBuffer buffer = m_trkBar->Buffer();
+    BYTE* data = buffer.GetData();
+    if (!buffer.ContainsAt(data, m_offset)) {
         m_trkBar = nullptr;
         return *this;
     }
-    m_offset += static_cast<uint32_t>(rec->GetSize());
-    SkipRemoved();
+    m_offset += static_cast<uint32_t>(RecordSize(data + m_offset));
+    m_rec = TrkBarFirstLiveFrom(buffer, data, m_offset);
+    if (m_rec == nullptr) {
+        m_trkBar = nullptr;
+    }
     return *this;
 }
 
 void CTrkBar::LiveRange::Iterator::SkipRemoved()
 {
-    while (m_trkBar != nullptr) {
-        CBarItem* rec = m_trkBar->RecordAt(m_offset);
-        if (rec == nullptr || rec->IsEndRecord()) {
-            m_trkBar = nullptr;
-        } else if (rec->IsRemoved()) {
-            m_offset += static_cast<uint32_t>(rec->GetSize());
-        } else {
-            m_rec = rec;
-            return;
-        }
+    if (m_trkBar == nullptr) {
+        return;
+    }
+    const CItemBuffer buffer = m_trkBar->Buffer();
+    m_rec = TrkBarFirstLiveFrom(buffer, buffer.GetData(), m_offset);
+    if (m_rec == nullptr) {
+        m_trkBar = nullptr;
     }
 }
 

@@ -268,6 +268,36 @@ TEST_F(EndingOverABreak, HooksAndLabelOnlyWhereTheyBelong)
     EXPECT_TRUE(LinesOf(7).empty());
 }
 
+// A page (or a print job over its pages) holds a lookup that carries each measure's look back for an ending on to
+// the next measure drawn. With one held, every measure draws what it draws without one, in a page's order and out
+// of it: a carried answer must neither hide an ending met in between nor keep one the walk has passed.
+TEST_F(EndingOverABreak, AHeldLookupDrawsWhatTheWalkDraws)
+{
+    // A second ending over measures 1 and 2, before the one over 4 to 6.
+    Bytes b = Jumper<CEnding>(kJumperFirstEnding);
+    StoreI16(b.data() + JumperRecord::kTarget, 2);
+    ASSERT_NE(PutMark<CEnding>(1, b), nullptr);
+    std::vector<std::vector<std::vector<int>>> plain;
+    for (int m = 0; m < Score().GetBarCount(); ++m) {
+        plain.push_back(LinesOf(m));
+    }
+    ASSERT_FALSE(plain[2].empty()) << "measure 2 draws the covering part of measure 1's ending";
+    ASSERT_TRUE(plain[3].empty());
+    ASSERT_FALSE(plain[5].empty());
+    ASSERT_FALSE(plain[6].empty());
+    const std::vector<std::vector<int>> orders {
+        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, // a page's order
+        { 3, 5, 6, 7 },                           // a page starting after an ending began
+        { 6, 5, 2, 7, 3, 11, 0, 2, 2, 6 },        // backwards and repeated
+    };
+    for (const std::vector<int>& order : orders) {
+        CBar::EndingLookup lookup(&Score());
+        for (int m : order) {
+            EXPECT_EQ(LinesOf(m), plain[static_cast<size_t>(m)]) << "measure " << m;
+        }
+    }
+}
+
 TEST_F(EndingOverABreak, HitPartsAtTheHooksCornersAndLabel)
 {
     const int hook = Units(kFirst, EndingRecord::kDefaultHook);
