@@ -278,10 +278,8 @@ const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::FaultyMouseEdi
 {
     // A clef placed with the clef tool (seed 1 of the clef tool alone, step 32, a click at track 1 measure 0): the
     // saved file reads back to a score whose staff record of the first system differs (a byte of 1 read back as
-    // 10). A repeat placed with the barline tool (seed 1 of the barline tool alone, step 2) and a new ending drawn
-    // with the ending tool (seed 3 of the barline tools, step 22): the saved file reads back to a score that saves
-    // a shorter font table.
-    static const std::vector<Mouse> kinds { Mouse::ClefsTool, Mouse::BarlinesTool, Mouse::EndingTool };
+    // 10).
+    static const std::vector<Mouse> kinds { Mouse::ClefsTool };
     return kinds;
 }
 
@@ -1172,6 +1170,7 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     CPagePane* pane = found ? m_doc->GetPagePane(page) : nullptr;
     if (pane == nullptr || !Shown(pane, to)) {
         Log("  not shown or nothing there: no edit");
+
         return "";
     }
     // What a press selects is no part of what Undo gives back: each mouse edit starts and is judged unselected.

@@ -463,6 +463,11 @@ TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
                   "")
             << c.fault << " (every kind)";
     }
+    // Found with the barline tool alone: a repeat it placed (step 2) was made as a text jump, whose file read back
+    // to a repeat and saved a shorter font table.
+    EXPECT_EQ(fixture::RandomEditSequence(1, WindowCommands(), app->docTemplate, { Mouse::BarlinesTool }).Run(kSteps),
+              "")
+        << "a repeat placed with the barline tool, read back";
 }
 
 } // namespace
