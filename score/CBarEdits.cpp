@@ -415,6 +415,9 @@ BOOL CBar::AddRepeat()
         std::vector<uint64_t> storage(static_cast<size_t>(kJumperRoom + 7) / 8, 0);
         auto* record = reinterpret_cast<BYTE*>(storage.data());
         StoreI16(StoredPart(record) + ItemRecord::kSize, static_cast<int16_t>(memorySize));
+        // The kind picks the class, as when the record is read: a repeat made as a text jump would give its file a
+        // font the repeat read back does not have.
+        StoreU8(StoredPart(record) + BarItemRecord::kSubtype, kJumperRepeat);
         auto* jumper = static_cast<CJumper*>(CreateItem(kJumperItem, record));
         jumper->SetDefaults(kJumperRepeat);
         if (InsertItem(jumper) == nullptr) {

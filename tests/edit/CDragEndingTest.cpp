@@ -255,6 +255,13 @@ TEST_F(EndingDrag, TheEndingToolDrawsANewEndingOverTheMeasuresDraggedAcross)
         handed.release();
         Track(std::unique_ptr<CDragTask>(task), from, { { (from.x + to.x) / 2, from.y }, to });
         after = fixture::SaveToBytes(*doc);
+        {
+            // The repeat closing a first ending is read back as a repeat: its file must read back to itself.
+            CVesDoc reopened;
+            fixture::ReadFromBytes(reopened, after);
+            EXPECT_TRUE(fixture::SaveToBytes(reopened) == after) << row.label << ": the saved file reads back to a score "
+                                                                 << "that saves other bytes";
+        }
         ASSERT_NE(Ending(), nullptr) << row.label;
         EXPECT_EQ(Ending()->GetKind(), row.kind);
         EXPECT_EQ(Ending()->GetLabel(), row.label);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "edit/CAddBeamTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
+#include "edit/CChordTool.h"
 #include "edit/CClipboard.h"
 #include "edit/CDurationTask.h"
 #include "edit/CEnharmonicTask.h"
@@ -32,12 +34,14 @@
 #include "edit/CNudgeTask.h"
 #include "edit/CPasteTask.h"
 #include "edit/CStemTask.h"
+#include "edit/CSymbolDlg.h"
 #include "edit/CVisibleTask.h"
 #include "edit/CWrapBarTask.h"
 #include "edit/CWrapLineTask.h"
 #include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
+#include "InstrMgr/ExpressionSource.h"
 #include "items/CRawHead.h"
 #include "items/CRawNote.h"
 #include "items/LyricTokens.h"
@@ -49,6 +53,7 @@
 #include "platform/win/Window.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
+#include "score/CItemArray.h"
 #include "score/CLine.h"
 #include "score/CLyricArray.h"
 #include "score/CScore.h"
@@ -94,11 +99,17 @@ std::string WhereDiffers(const Bytes& expected, const Bytes& actual)
     }
     std::string where = "at byte " + std::to_string(at);
     std::map<std::string, int> seen;
+    size_t inner = 0;
     for (const ChunkSpan& chunk : WalkDocument(expected)) {
         if (chunk.offset <= at && at < chunk.offset + chunk.size) {
             where += ", in " + chunk.tag + " #" + std::to_string(seen[chunk.tag]);
+            inner = chunk.offset;
         }
         ++seen[chunk.tag];
+    }
+    if (at < expected.size() && at < actual.size()) {
+        where += " at +" + std::to_string(at - inner) + ": " + std::to_string(expected[at]) + " became " +
+                 std::to_string(actual[at]);
     }
     return where;
 }
@@ -255,13 +266,20 @@ const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits(
 {
     static const std::vector<Mouse> kinds { Mouse::NoteClick,  Mouse::EraserClick, Mouse::DragSideways,
                                             Mouse::DragUpDown, Mouse::CopyDrag,    Mouse::DynamicDrag,
-                                            Mouse::GroupsTool, Mouse::DynamicsTool, Mouse::ItemDrag };
+                                            Mouse::GroupsTool, Mouse::DynamicsTool, Mouse::ItemDrag,
+                                            Mouse::TextTool,   Mouse::ExpressionTool, Mouse::SymbolTool,
+                                            Mouse::MarksTool,  Mouse::HeadsTool,   Mouse::ChordTool,
+                                            Mouse::ClefsTool,  Mouse::BarlinesTool, Mouse::EndingTool,
+                                            Mouse::BarItemDrag };
     return kinds;
 }
 
 const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::FaultyMouseEdits()
 {
-    static const std::vector<Mouse> kinds {};
+    // A clef placed with the clef tool (seed 1 of the clef tool alone, step 32, a click at track 1 measure 0): the
+    // saved file reads back to a score whose staff record of the first system differs (a byte of 1 read back as
+    // 10).
+    static const std::vector<Mouse> kinds { Mouse::ClefsTool };
     return kinds;
 }
 
@@ -300,6 +318,26 @@ std::string RandomEditSequence::Name(Mouse kind)
         return "dynamics-tool click or drag";
     case Mouse::ItemDrag:
         return "item drag";
+    case Mouse::TextTool:
+        return "text tool";
+    case Mouse::ExpressionTool:
+        return "expression tool";
+    case Mouse::SymbolTool:
+        return "symbol tool";
+    case Mouse::MarksTool:
+        return "marks tool";
+    case Mouse::HeadsTool:
+        return "heads tool";
+    case Mouse::ChordTool:
+        return "chord tool";
+    case Mouse::ClefsTool:
+        return "clefs tool";
+    case Mouse::BarlinesTool:
+        return "barlines tool";
+    case Mouse::EndingTool:
+        return "ending tool";
+    case Mouse::BarItemDrag:
+        return "measure item drag";
     }
     return "mouse edit";
 }
@@ -673,8 +711,8 @@ std::string RandomEditSequence::CheckNow()
     } catch (const std::exception& e) {
         return std::string("the saved file does not open: ") + e.what();
     }
-    if (SaveToBytes(reopened) != saved) {
-        return "the saved file opens to a score that saves other bytes";
+    if (const Bytes again = SaveToBytes(reopened); again != saved) {
+        return "the saved file opens to a score that saves other bytes (" + WhereDiffers(saved, again) + ")";
     }
     return "";
 }
@@ -848,22 +886,46 @@ bool RandomEditSequence::PointAt(int track, int bar, int pos, int line, int& pag
 
 bool RandomEditSequence::FindTarget(Target which, CBarItem*& item, int& page, POINT& at)
 {
-    // Every item of the kind in the score, so that a scarce kind is met as often as a common one.
+    // Every item of the kind in the score, so that a scarce kind is met as often as a common one. An item of a
+    // measure has no track (-1).
     CScore& score = *m_doc->GetScore();
     struct Place {
         int track;
         int bar;
         CBarItem* item;
     };
+    auto fits = [which](CBarItem* candidate, bool ofMeasure) {
+        switch (which) {
+        case Target::Dynamic:
+            return !ofMeasure && candidate->GetType() == kDynamicItem;
+        case Target::NoteOrRest:
+            return !ofMeasure && candidate->IsNoteRestOrRaw();
+        case Target::OtherItem:
+            return !ofMeasure && !candidate->IsNoteRestOrRaw();
+        case Target::Text:
+            return candidate->IsText();
+        case Target::MeasureItem:
+            // The number has its own hit test and the beat chart its own drag; neither is placed by a tool.
+            return ofMeasure && candidate->GetType() != kBarNumberItem && candidate->GetType() != kBeatChartItem;
+        }
+        return false;
+    };
     std::vector<Place> places;
     for (int t = 0; t < score.GetTrackCount(); ++t) {
         for (int b = 0; b < score.GetBarCount(); ++b) {
             for (CBarItem* candidate : Records(*score.GetTrackBar(t, b))) {
-                const bool fits = which == Target::Dynamic    ? candidate->GetType() == kDynamicItem
-                                  : which == Target::NoteOrRest ? candidate->IsNoteRestOrRaw()
-                                                                : !candidate->IsNoteRestOrRaw();
-                if (fits) {
+                if (fits(candidate, false)) {
                     places.push_back(Place { t, b, candidate });
+                }
+            }
+        }
+    }
+    for (int b = 0; b < score.GetBarCount(); ++b) {
+        if (CItemArray* items = score.GetBar(b)->GetItems(); items != nullptr) {
+            for (int i = 0; i < items->GetCount(); ++i) {
+                auto* candidate = static_cast<CBarItem*>(items->GetAt(i));
+                if (!candidate->IsRemoved() && fits(candidate, true)) {
+                    places.push_back(Place { -1, b, candidate });
                 }
             }
         }
@@ -874,10 +936,10 @@ bool RandomEditSequence::FindTarget(Target which, CBarItem*& item, int& page, PO
     const Place& place = places[static_cast<size_t>(Pick(static_cast<int>(places.size())))];
     const int track = place.track;
     const int bar = place.bar;
-    CTrkBar* trkBar = score.GetTrackBar(track, bar);
     item = place.item;
     std::ostringstream line;
-    line << "track " << track << " measure " << bar << " item at " << item->GetPos();
+    line << (track < 0 ? "measure item of" : "track " + std::to_string(track)) << " measure " << bar << " type "
+         << int(item->GetType()) << " at " << item->GetPos();
     // The area the pane's hit test meets first: a head of a note, else the item's middle.
     int16_t part = kWholeItemPart;
     if (item->IsNote() || item->IsRawNote()) {
@@ -886,10 +948,19 @@ bool RandomEditSequence::FindTarget(Target which, CBarItem*& item, int& page, PO
     }
     Log(line.str());
     // Scrolled to first, so that the area is measured as the pane will draw it.
-    if (!PointAt(track, bar, item->GetPos(), 0, page, at)) {
+    if (!PointAt(std::max(track, 0), bar, item->GetPos(), 0, page, at)) {
         return false;
     }
-    trkBar->SetContext();
+    if (track >= 0) {
+        score.GetTrackBar(track, bar)->SetContext();
+    } else {
+        // As the hit test measures a measure's items: against no staff of its own.
+        CBar* measure = score.GetBar(bar);
+        measure->GetLine()->SetActiveStaff(-1);
+        measure->SetContext();
+        Current().track = nullptr;
+        Current().trkBar = nullptr;
+    }
     item->PrepareDraw();
     CRect r;
     if (part == kWholeItemPart) {
@@ -899,6 +970,31 @@ bool RandomEditSequence::FindTarget(Target which, CBarItem*& item, int& page, PO
     }
     r.NormalizeRect();
     at = POINT { (r.left + r.right) / 2, (r.top + r.bottom) / 2 };
+    return ShowPoint(bar, page, at);
+}
+
+bool RandomEditSequence::RandomPoint(int& page, POINT& at)
+{
+    CScore& score = *m_doc->GetScore();
+    const int track = Pick(score.GetTrackCount());
+    const int bar = Pick(score.GetBarCount());
+    const int pos = 20 + Pick(980);
+    const int line = Pick(33) - 16;
+    Log("  at track " + std::to_string(track) + " measure " + std::to_string(bar) + " position " +
+        std::to_string(pos) + " line " + std::to_string(line));
+    return PointAt(track, bar, pos, line, page, at);
+}
+
+bool RandomEditSequence::BarlinePoint(int& page, POINT& at)
+{
+    CScore& score = *m_doc->GetScore();
+    const int track = Pick(score.GetTrackCount());
+    const int bar = Pick(score.GetBarCount());
+    Log("  the barline ending measure " + std::to_string(bar) + " at track " + std::to_string(track));
+    if (!PointAt(track, bar, 0, 0, page, at)) {
+        return false;
+    }
+    at.x = score.GetBar(bar)->GetRight();
     return ShowPoint(bar, page, at);
 }
 
@@ -913,6 +1009,9 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     CBarItem* item = nullptr;
     bool found = false;
     bool alt = false;
+    // A text tool's click opens a field that is typed into and ended.
+    bool typing = false;
+    std::string typed;
     switch (kind) {
     case Mouse::NoteClick: {
         CScore& score = *m_doc->GetScore();
@@ -978,14 +1077,106 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
         to = shape == 1 ? POINT { from.x + sign * distance, from.y } : POINT { from.x, from.y + sign * distance };
         break;
     }
+    case Mouse::TextTool: {
+        // A new text of the palette's kind where the click opens its field, or a text the click hits edited in
+        // place; typed, then ended by a click elsewhere on the pane.
+        static constexpr const char* kTexts[] = { "", "a", "Allegro", "rit.", "Fine", "D.C. al Coda", "dolce e legato" };
+        tool.tool = kToolText;
+        tool.paletteCell = static_cast<int16_t>(Pick(4));
+        typed = kTexts[Pick(static_cast<int>(std::size(kTexts)))];
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " typing \"" + typed + "\"");
+        found = Pick(3) == 0 && FindTarget(Target::Text, item, page, from);
+        if (!found) {
+            found = RandomPoint(page, from);
+        }
+        typing = true;
+        to = from;
+        break;
+    }
+    case Mouse::ExpressionTool:
+    case Mouse::SymbolTool:
+    case Mouse::ChordTool:
+    case Mouse::ClefsTool: {
+        // Placed where the press is, or where the outline is dragged to.
+        if (kind == Mouse::ExpressionTool) {
+            // The palette's first cell and those past the library make a new expression in its dialog.
+            tool.tool = kToolExpressions;
+            tool.paletteCell = static_cast<int16_t>(Pick(GetExpressionCount() + 2) - 1);
+        } else if (kind == Mouse::SymbolTool) {
+            const bool graphics = Pick(2) == 0;
+            tool.tool = graphics ? kToolGraphics : kToolBarlines;
+            tool.paletteCell = static_cast<int16_t>(graphics ? 5 : 5 + Pick(3));
+        } else if (kind == Mouse::ChordTool) {
+            tool.tool = kToolChords;
+            ChordChoice& chord = CurrentChordChoice();
+            chord = ChordChoice {};
+            chord.rootStep = static_cast<BYTE>(Pick(7));
+            chord.hasBass = Pick(3) == 0;
+            chord.bassStep = static_cast<BYTE>(Pick(7));
+        } else {
+            tool.tool = kToolClefs;
+            tool.paletteCell = static_cast<int16_t>(Pick(9));
+        }
+        const int distance = Pick(2) == 0 ? 0 : 12 + Pick(60);
+        Log(Name(kind) + " tool " + std::to_string(tool.tool) + " cell " + std::to_string(tool.paletteCell) +
+            (kind == Mouse::ChordTool ? " root " + std::to_string(CurrentChordChoice().rootStep) : "") + " dragged " +
+            std::to_string(distance));
+        found = RandomPoint(page, from);
+        to = POINT { from.x + distance, from.y + distance / 3 };
+        break;
+    }
+    case Mouse::MarksTool:
+    case Mouse::HeadsTool: {
+        // On a head the palette's mark or head; off the notes a mark tool places its symbol.
+        if (kind == Mouse::HeadsTool) {
+            tool.tool = kToolHeads;
+            tool.paletteCell = static_cast<int16_t>(Pick(22));
+        } else {
+            const int family = Pick(3);
+            tool.tool = family == 0 ? kToolOrnaments : family == 1 ? kToolArticulations : kToolJazz;
+            tool.paletteCell = static_cast<int16_t>(family == 0 ? Pick(15) : family == 1 ? 15 + Pick(33) : 70 + Pick(12));
+        }
+        Log(Name(kind) + " tool " + std::to_string(tool.tool) + " cell " + std::to_string(tool.paletteCell));
+        found = kind == Mouse::MarksTool && Pick(4) == 0 ? RandomPoint(page, from)
+                                                          : FindTarget(Target::NoteOrRest, item, page, from);
+        to = from;
+        break;
+    }
+    case Mouse::BarlinesTool:
+    case Mouse::EndingTool: {
+        // A barline style or the repeat at the clicked side of a measure, or an ending dragged out to the right.
+        tool.tool = kToolBarlines;
+        const bool ending = kind == Mouse::EndingTool;
+        tool.paletteCell = static_cast<int16_t>(ending ? 8 + Pick(2) : Pick(5));
+        const int distance = ending ? Pick(400) : 0;
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " dragged " + std::to_string(distance));
+        found = RandomPoint(page, from);
+        to = POINT { from.x + distance, from.y };
+        break;
+    }
+    case Mouse::BarItemDrag: {
+        // As a person drags what belongs to a measure: its items, or the barline.
+        alt = Pick(3) == 0;
+        const int shape = Pick(3);
+        const int sign = Pick(2) == 0 ? -1 : 1;
+        const int distance = shape == 0 ? 0 : shape == 1 ? 12 + Pick(120) : 4 * (1 + Pick(6));
+        Log(Name(kind) + (alt ? " with Alt" : "") + (shape == 0 ? " click" : shape == 1 ? " sideways " : " up/down ") +
+            (shape == 0 ? "" : std::to_string(sign * distance)));
+        found = Pick(4) == 0 ? BarlinePoint(page, from) : FindTarget(Target::MeasureItem, item, page, from);
+        to = shape == 1 ? POINT { from.x + sign * distance, from.y } : POINT { from.x, from.y + sign * distance };
+        break;
+    }
     }
     CPagePane* pane = found ? m_doc->GetPagePane(page) : nullptr;
     if (pane == nullptr || !Shown(pane, to)) {
         Log("  not shown or nothing there: no edit");
+
         return "";
     }
     // What a press selects is no part of what Undo gives back: each mouse edit starts and is judged unselected.
     const Bytes before = Unselected();
+    std::vector<BYTE> contentBefore;
+    m_doc->ContentBytes(&contentBefore);
     const int steps = m_doc->GetHistory().GetPosition();
     const CurrentToolRecord kept = CurrentTool();
     CurrentTool() = tool;
@@ -1001,6 +1192,9 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     } else {
         ScriptedInput().Drag(pane->m_hWnd, from, to);
     }
+    if (typing) {
+        ScriptedInput().Type(typed.c_str());
+    }
     if (alt) {
         ScriptedInput().KeyUp(VK_MENU);
     }
@@ -1011,15 +1205,42 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     ScriptedInput().Wait(1000);
     ScriptedInput().Run();
     wintest::PumpPending();
+    if (typing && pane->HasTextTask()) {
+        // The person ends the edit by clicking on the page away from the field: the first place of the pane in
+        // view, some way from the press, that the field does not cover.
+        RECT client {};
+        pane->GetClientRect(&client);
+        bool ended = false;
+        for (int y = client.top + 12; !ended && y < client.bottom - 12; y += 37) {
+            for (int x = client.left + 12; !ended && x < client.right - 12; x += 41) {
+                const POINT corner { x, y };
+                if (std::abs(x - from.x) + std::abs(y - from.y) > 80 && Shown(pane, corner)) {
+                    ScriptedInput().Click(pane->m_hWnd, corner.x, corner.y);
+                    ScriptedInput().Wait(1000);
+                    ScriptedInput().Run();
+                    wintest::PumpPending();
+                    ended = true;
+                }
+            }
+        }
+    }
     CurrentTool() = kept;
     GetModifierKeys() = ModifierKeys {};
+    if (typing && pane->HasTextTask()) {
+        return "the text's field stayed open after a click elsewhere";
+    }
 
     const Bytes after = Unselected();
+    std::vector<BYTE> contentAfter;
+    m_doc->ContentBytes(&contentAfter);
     if (m_doc->GetHistory().GetPosition() == steps) {
         return after == before ? "" : "changed the file without an Undo step";
     }
     if (m_doc->GetHistory().GetPosition() != steps + 1) {
         return "took more than one Undo step";
+    }
+    if (contentAfter == contentBefore) {
+        return "took an Undo step that changed nothing";
     }
     m_mouseStepped.insert(kind);
     m_doc->UndoTask();
@@ -1053,6 +1274,9 @@ std::string RandomEditSequence::Run(int steps)
     const DialogResponder oldDialogs = SetDialogResponder([](const DialogTurn& turn) {
         PressDialogButton(turn.hwnd, IDOK);
     });
+    // The palettes' choices outlive documents too: each sequence gives back those it found.
+    const ChordChoice chordChoice = CurrentChordChoice();
+    const FontSymbolChoice fontSymbol = CurrentFontSymbol();
     std::string failure;
     int step = 0;
     auto fail = [&](const std::string& what) {
@@ -1143,6 +1367,8 @@ std::string RandomEditSequence::Run(int steps)
     }
     SetDialogResponder(oldDialogs);
     SetMessageBoxResponder(oldMessages);
+    CurrentChordChoice() = chordChoice;
+    CurrentFontSymbol() = fontSymbol;
     return failure;
 }
 

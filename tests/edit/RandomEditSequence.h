@@ -48,6 +48,16 @@ public:
         GroupsTool,
         DynamicsTool,
         ItemDrag, // any other item of a track (beams, ties, slurs, tuplets, lyrics...), sideways or up/down, Alt at times
+        TextTool,       // a text of one of the text palette's kinds typed in place, ended by a click elsewhere
+        ExpressionTool, // a library expression, or a new one from the expression dialog
+        SymbolTool,     // the graphics palette's font symbol (its dialog answered) and the barline palette's symbols
+        MarksTool,      // an ornament, articulation or jazz mark on a head, or its symbol off the notes
+        HeadsTool,      // a note head of the heads palette on a clicked note
+        ChordTool,      // a chord symbol of a drawn chord
+        ClefsTool,      // a clef of the clef palette
+        BarlinesTool,   // a barline style or a repeat at the clicked side of a measure
+        EndingTool,     // an ending dragged out over the measures
+        BarItemDrag,    // an item of a measure (ending, repeat, jump, text...) or a barline, clicked or dragged
     };
     static const std::vector<Mouse>& AllMouseEdits();
     // Those left out of the default mix, each with its fault.
@@ -89,8 +99,13 @@ private:
     // A note or rest (or a dynamic, or any other item of a track) of the score, with the place of one of its heads
     // (its middle) on the pane of its page brought into view; false when the score has none or the place cannot be
     // shown.
-    enum class Target { NoteOrRest, Dynamic, OtherItem };
+    // A measure's items (endings, repeats, texts...) are met by the hit test before the staves' items.
+    enum class Target { NoteOrRest, Dynamic, OtherItem, Text, MeasureItem };
     bool FindTarget(Target which, CBarItem*& item, int& page, POINT& at);
+    // A drawn place on or around a staff of a drawn measure (lines well above and below the staff).
+    bool RandomPoint(int& page, POINT& at);
+    // The middle of a drawn barline on a drawn staff.
+    bool BarlinePoint(int& page, POINT& at);
     // The pane point of a track measure's position and staff line, scrolled into view; false when it is not shown.
     bool PointAt(int track, int bar, int pos, int line, int& page, POINT& at);
     bool ShowPoint(int bar, int page, POINT at);

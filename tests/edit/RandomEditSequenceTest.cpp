@@ -5,6 +5,7 @@
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -215,31 +216,76 @@ TEST_F(RandomEdits, PasteOverTupletsKeepsTheVoicesTimesWhole)
 
 // The same sequences on a score in a score window, with edits made with the mouse on its page panes among the
 // steps: notes entered and erased by clicks, notes dragged sideways, up and down and copied with Ctrl, dynamics
-// dragged, the groups tool dragged from a note (ottavas, pedals, brackets, the groups its cells make of what the
-// drag selects), the dynamics tool clicked (a dynamic) or dragged (a hairpin), and the other items of the tracks
-// (beams, ties, slurs, tuplets, hairpins, lyrics) clicked or dragged, with Alt at times. Seeds 1-7: each kind takes
-// a step in them.
+// dragged, the groups tool dragged from a note (ties, slurs, glissandos, tuplets, ottavas, pedals, brackets), the
+// dynamics tool clicked (a dynamic) or dragged (a hairpin), the other items of the tracks (beams, ties, slurs,
+// tuplets, hairpins, lyrics) clicked or dragged with Alt at times, texts typed with the text tool, expressions,
+// font symbols, marks, note heads, chord symbols, clefs, barlines, repeats and endings placed with their tools, and
+// the items of the measures (endings, repeats, texts) and the barlines clicked or dragged. Every edit repaints its
+// page, so a window's sequence costs many times one without: the run is split into shards of a few seeds, each a
+// test of its own that ends well within a minute on a busy core; BREVANO_RANDOM_MOUSE_EDITS sets how many seeds
+// run in all (spread over the shards).
 class RandomMouseEdits : public scorewin::ScoreWindowTest {};
 
-TEST_F(RandomMouseEdits, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExactly)
+constexpr uint32_t kMouseShards = 6;
+constexpr uint32_t kMouseSeedsPerShard = 2;
+
+class RandomMouseShards : public RandomMouseEdits, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomMouseShards, EveryMouseEditKeepsTheScoreAndUndoGivesBackEveryFileExactly)
 {
     const uint32_t one = FromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
-    const auto [first, last] = Seeds("BREVANO_RANDOM_MOUSE_EDITS", 7);
-    using Mouse = fixture::RandomEditSequence::Mouse;
-    std::set<Mouse> stepped;
+    if (one != 0 && GetParam() != 0) {
+        GTEST_SKIP() << "one seed runs in the first shard";
+    }
+    const uint32_t start = FromEnvironment("BREVANO_RANDOM_EDIT_FIRST", 1);
+    const uint32_t total = FromEnvironment("BREVANO_RANDOM_MOUSE_EDITS", kMouseShards * kMouseSeedsPerShard);
+    const uint32_t per = (total + kMouseShards - 1) / kMouseShards;
+    const uint32_t first = one != 0 ? one : start + GetParam() * per;
+    const uint32_t last = one != 0 ? one : std::min(first + per, start + total) - 1;
     for (uint32_t seed = first; seed <= last; ++seed) {
         fixture::RandomEditSequence sequence(seed, WindowCommands(), app->docTemplate);
-        const std::string failure = sequence.Run(kSteps);
-        ASSERT_EQ(failure, "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
-        stepped.insert(sequence.MouseStepped().begin(), sequence.MouseStepped().end());
-    }
-    if (one == 0) {
-        for (Mouse kind : fixture::RandomEditSequence::DefaultMouseEdits()) {
-            EXPECT_EQ(stepped.count(kind), 1u)
-                << fixture::RandomEditSequence::Name(kind) << " never went onto the history";
-        }
+        ASSERT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomMouseShards, ::testing::Range(0U, kMouseShards));
+
+// Each kind of mouse edit, drawn alone among the commands, takes a step in one of the first seeds: a kind that
+// never acts (its target never found, its tool never made current, its input never reaching the pane) would pass
+// every check of the shards unseen.
+class RandomMouseKinds : public RandomMouseEdits,
+                         public ::testing::WithParamInterface<fixture::RandomEditSequence::Mouse> {};
+
+TEST_P(RandomMouseKinds, TheKindTakesAStepAndKeepsTheScore)
+{
+    using Mouse = fixture::RandomEditSequence::Mouse;
+    const Mouse kind = GetParam();
+    // The seeded scores' measures hold no items of their own: the text tool places the system texts and rehearsal
+    // marks that the measure item drag moves (besides the barlines).
+    std::vector<Mouse> mix { kind };
+    if (kind == Mouse::BarItemDrag) {
+        mix.push_back(Mouse::TextTool);
+    }
+    bool stepped = false;
+    for (uint32_t seed = 1; seed <= 4 && !stepped; ++seed) {
+        fixture::RandomEditSequence sequence(seed, WindowCommands(), app->docTemplate, mix);
+        ASSERT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
+        stepped = sequence.MouseStepped().count(kind) == 1;
+    }
+    EXPECT_TRUE(stepped) << fixture::RandomEditSequence::Name(kind) << " never went onto the history";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RandomMouseKinds,
+                         ::testing::ValuesIn(fixture::RandomEditSequence::DefaultMouseEdits()),
+                         [](const ::testing::TestParamInfo<fixture::RandomEditSequence::Mouse>& info) {
+                             std::string name;
+                             for (char c : fixture::RandomEditSequence::Name(info.param)) {
+                                 if (std::isalnum(static_cast<unsigned char>(c))) {
+                                     name += c;
+                                 }
+                             }
+                             return name;
+                         });
 
 // The same sequences on scores that also carry lyrics, in a score window (where the syllables are measured as they
 // are drawn) and without one: BREVANO_RANDOM_LYRIC_EDITS sequences of each.
@@ -417,6 +463,11 @@ TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
                   "")
             << c.fault << " (every kind)";
     }
+    // Found with the barline tool alone: a repeat it placed (step 2) was made as a text jump, whose file read back
+    // to a repeat and saved a shorter font table.
+    EXPECT_EQ(fixture::RandomEditSequence(1, WindowCommands(), app->docTemplate, { Mouse::BarlinesTool }).Run(kSteps),
+              "")
+        << "a repeat placed with the barline tool, read back";
 }
 
 } // namespace
