@@ -163,6 +163,10 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
                          CNudgeTask::kDownCommand, CNudgeTask::kLeftCommand, CNudgeTask::kRightCommand }) {
             ids.push_back(id);
         }
+        // The dialogs of Paste Special, MIDI Data and Title Page Text, which joined later.
+        for (UINT id : { Cmd::kPasteSpecial, Cmd::kMidiData, Cmd::kTitlePage }) {
+            ids.push_back(id);
+        }
         // Each once, in a fixed order.
         std::vector<UINT> once;
         for (UINT id : ids) {
@@ -317,6 +321,8 @@ RandomEditSequence::RandomEditSequence(uint32_t seed, std::vector<UINT> commands
 
 RandomEditSequence::~RandomEditSequence()
 {
+    // The other windows let go of the score before it closes.
+    m_tools.reset();
     if (m_doc != nullptr && m_own == nullptr) {
         m_doc->OnCloseDocument();
     }
@@ -523,6 +529,9 @@ void RandomEditSequence::OpenInWindow()
     doc->SetCursorBar(0, FALSE);
     doc->SetCurrentPane();
     wintest::PumpPending();
+    if (!m_toolEdits.empty()) {
+        OpenToolWindows();
+    }
 }
 
 bool RandomEditSequence::HasItem(int type) const
@@ -1081,6 +1090,22 @@ std::string RandomEditSequence::Run(int steps)
             m_stepPrefix = std::to_string(step) + " ";
             if (std::uniform_int_distribution<int>(0, 15)(m_sideRng) == 0) {
                 Save();
+            }
+            // With the other windows open, half the steps are edits in them.
+            if (m_tools != nullptr && Pick(2) == 0) {
+                const ToolWindowEdit edit =
+                    m_toolEdits[static_cast<size_t>(Pick(static_cast<int>(m_toolEdits.size())))];
+                problem = RunToolWindowEdit(edit);
+                if (problem.empty()) {
+                    problem = CheckNow();
+                }
+                if (problem.empty()) {
+                    problem = CheckModified();
+                }
+                if (!problem.empty()) {
+                    fail(Name(edit) + ": " + problem);
+                }
+                continue;
             }
             // In a window a quarter of the steps are mouse edits; the rest are drawn as without one.
             if (m_window != nullptr && !m_mouse.empty() && Pick(4) == 0) {
