@@ -169,7 +169,7 @@ TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnTh
 
 constexpr int kNoteEditEraserButton = 901;
 
-TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTimeAsRedrawPageShowsIt)
+TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTimeAndLeavesTheFirstAsRedrawPageShowsIt)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
@@ -209,8 +209,8 @@ TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTime
             EXPECT_TRUE(driver::ScenarioDriver::SavePng(erased, (PictureFolder() / "scenario-erased.png").string()));
             EXPECT_TRUE(driver::ScenarioDriver::SavePng(redrawn, (PictureFolder() / "scenario-redrawn.png").string()));
         }
-        // The third note took the second's time: it moved left, to where that time stands (the voice is placed
-        // by its times again, the first note by its beat rather than by the click that entered it).
+        // The third note took the second's time: it moved left, to where that time stands. The first note's time
+        // stayed, and so does its place: where the click that entered it put it.
         std::vector<int> after;
         for (int x = left + 2, run = 0; x < right - 2; ++x) {
             const bool dark = DarkAt(redrawn, pane.rect, x, bottom + space);
@@ -220,7 +220,7 @@ TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTime
             }
         }
         ASSERT_EQ(after.size(), 2u);
-        EXPECT_LE(after[0], stems[0]);
+        EXPECT_EQ(after[0], stems[0]);
         EXPECT_LT(after[1], stems[2] - space);
     });
     EXPECT_EQ(run.exitCode, 0);
