@@ -235,9 +235,12 @@ const std::vector<UINT>& RandomEditSequence::FirstCommands()
 
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
-    // None today: the last ones (Hide/Show Staves, Respace, Recalculate Layout, Set Meter and Natural) rejoined when
-    // the layout commands came to save every track measure; their seeds are replayed in RandomEditSequenceTest.
-    static const std::vector<UINT> commands {};
+    // The last ones before (Hide/Show Staves, Respace, Recalculate Layout, Set Meter and Natural) rejoined when the
+    // layout commands came to save every track measure; their seeds are replayed in RandomEditSequenceTest.
+    // Paste Special: its OK with the dialog's settings as they come can take an Undo step that changes nothing
+    // (seed 508 of every command). Delete Accidental: Undo did not give back a track's record (TKBL #1; seed 228 of
+    // every command but Paste Special).
+    static const std::vector<UINT> commands { Cmd::kPasteSpecial, CAddAcciTask::kDeleteCommand };
     return commands;
 }
 

@@ -36,11 +36,11 @@ protected:
         scorewin::ScoreWindowTest::SetUp();
         RegisterStringTable();
     }
-    // A sequence over every command, the page's own mouse edits left to the other sequences.
+    // A sequence over every command (those left out of the default mix too: these seeds were found with them), the
+    // page's own mouse edits left to the other sequences.
     std::string Run(uint32_t seed, std::set<Edit>* stepped = nullptr)
     {
-        fixture::RandomEditSequence sequence(seed, fixture::RandomEditSequence::DefaultCommands(), app->docTemplate,
-                                             {});
+        fixture::RandomEditSequence sequence(seed, fixture::RandomEditSequence::AllCommands(), app->docTemplate, {});
         sequence.SetToolWindowEdits(fixture::RandomEditSequence::AllToolWindowEdits());
         std::string failure = sequence.Run(kToolWindowSteps);
         if (stepped != nullptr) {
