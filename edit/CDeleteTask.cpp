@@ -119,13 +119,11 @@ void CDeleteTask::EndVoice()
         // The voice's later notes take the times the deletions left them, and the beams and tuplets that lost a
         // note are brought up to date now, not at some later edit of the measure. Notes that took new times stand
         // where those times are (the page shows at once what a later layout would), and the measure is repainted.
+        // Only the notes whose times changed move: a note placed by hand before them keeps its place.
+        const CTrkBar::VoiceTimes before = m_trkBarRec->GetVoiceTimes();
         const unsigned moved = m_trkBarRec->RecalcTimes();
-        for (int voice = 0; voice < 8; ++voice) {
-            if ((moved & (1u << voice)) != 0) {
-                m_trkBarRec->RespaceItems(voice);
-            }
-        }
         if (moved != 0) {
+            m_trkBarRec->RespaceRetimed(before);
             m_trkBarRec->Invalidate();
         }
         m_trkBarRec->UpdateAccidentals();

@@ -1,6 +1,7 @@
 #include "edit/CEraseTask.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "items/CJumper.h"
 #include "items/CPageText.h"
@@ -101,6 +102,9 @@ void CEraseTask::Execute()
     hit->Invalidate();
     const int16_t part = GetHitState().part;
     unsigned retimed = 0; // the voices whose later notes took new times
+    // The voices' times once the item is gone and before they are worked out again: only the notes whose times then
+    // change move on the page.
+    std::optional<CTrkBar::VoiceTimes> timesBefore;
     switch (hit->GetType()) {
     case kKeySigItem:
     case kClefItem:
@@ -121,10 +125,12 @@ void CEraseTask::Execute()
             static_cast<CRawHead*>(hit)->RemoveMark(part);
         } else if (hit->GetType() == kRestItem) {
             hit->Delete();
+            timesBefore = trkBar->GetVoiceTimes();
             retimed |= trkBar->RecalcTimes();
         } else {
             hit->InvalidateLinks();
             static_cast<CRawNote*>(hit)->RemoveHead(part);
+            timesBefore = trkBar->GetVoiceTimes();
             retimed |= trkBar->RecalcTimes();
             trkBar->UpdateAccidentals();
         }
@@ -143,12 +149,14 @@ void CEraseTask::Execute()
     }
     GetHitState().item = nullptr;
     trkBar->PurgeDeleted();
+    if (!timesBefore) {
+        timesBefore = trkBar->GetVoiceTimes();
+    }
     retimed |= trkBar->RecalcTimes();
     // Notes that took new times stand where those times are: the page shows at once what a later layout would.
-    for (int voice = 0; voice < 8; ++voice) {
-        if ((retimed & (1u << voice)) != 0) {
-            trkBar->RespaceItems(voice);
-        }
+    // The others keep their places, a note placed by hand included.
+    if (retimed != 0) {
+        trkBar->RespaceRetimed(*timesBefore);
     }
     trkBar->Invalidate();
 }

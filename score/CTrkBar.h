@@ -3,6 +3,7 @@
 // back in one growable buffer closed by the end record. Live records stay in ascending time order; removal is
 // two-phase (a flag, then a purge). A record address is valid only until the next change of the buffer.
 
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -375,6 +376,14 @@ public:
     // clefs keep their distance to the note they stand before; attached items move with their notes. A voice
     // whose only item is a whole-measure rest has it centred.
     void RespaceItems(int voice);
+    // Each voice's note and rest times, in their order: what RespaceRetimed compares with.
+    using VoiceTimes = std::array<std::vector<int16_t>, 8>;
+    VoiceTimes GetVoiceTimes() const;
+    // After a re-timing: places by its time each note and rest whose time is no longer the one `before` holds for
+    // it (a grace note or clef before it keeps its distance, attached items move with it); the others keep the
+    // places they have, a note placed by hand included. A voice whose count of notes and rests changed since is
+    // placed whole, as RespaceItems does.
+    void RespaceRetimed(const VoiceTimes& before);
 
     /// Item order
     // True when b must come before a at equal times.
@@ -411,6 +420,9 @@ private:
     CBarItem* Walk(CBarItem* rec, bool wantRemoved) const;
     // Exchanges the adjacent records a and b; false when no scratch room could be had.
     bool ExchangeRecords(BYTE* a, BYTE* b);
+    // Places the voice's notes and rests by their times: all of them, or those `only` marks (by their order among
+    // the voice's notes and rests) and the grace notes and clefs that lead them.
+    void RespaceVoice(int voice, const std::vector<bool>* only);
     // A live item of the given voice and type, or of the note's kind, found by a predicate.
     template <class Match> CBarItem* FindFirst(Match match);
 };

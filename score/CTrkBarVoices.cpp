@@ -1151,113 +1151,166 @@ bool CTrkBar::SplitOverBarline(CBarItem* item)
     return true;
 }
 
+CTrkBar::VoiceTimes CTrkBar::GetVoiceTimes() const
+{
+    VoiceTimes times;
+    for (CBarItem* rec : LiveItems()) {
+        if (TrkBarVoicesIsRhythm(rec) && rec->GetVoice() < times.size()) {
+            times[rec->GetVoice()].push_back(rec->GetSignedTime());
+        }
+    }
+    return times;
+}
+
+void CTrkBar::RespaceRetimed(const VoiceTimes& before)
+{
+    const VoiceTimes now = GetVoiceTimes();
+    bool respaced = false;
+    for (size_t v = 0; v < now.size(); ++v) {
+        if (now[v] == before[v]) {
+            continue;
+        }
+        respaced = true;
+        if (now[v].size() != before[v].size()) {
+            RespaceVoice(static_cast<int>(v), nullptr);
+            continue;
+        }
+        std::vector<bool> moved(now[v].size());
+        for (size_t i = 0; i < moved.size(); ++i) {
+            moved[i] = now[v][i] != before[v][i];
+        }
+        RespaceVoice(static_cast<int>(v), &moved);
+    }
+    if (respaced) {
+        UpdateMarkedItems();
+    }
+}
+
 void CTrkBar::RespaceItems(int voice)
+{
+    for (int v = 0; v < 8; ++v) {
+        if (voice < 0 || v == voice) {
+            RespaceVoice(v, nullptr);
+        }
+    }
+    UpdateMarkedItems();
+}
+
+void CTrkBar::RespaceVoice(int v, const std::vector<bool>* only)
 {
     SetContext();
     CBar* bar = GetBar();
     if (bar == nullptr) {
         return;
     }
-    for (int v = 0; v < 8; ++v) {
-        if (voice >= 0 && v != voice) {
-            continue;
-        }
-        struct Move {
-            CBarItem* item;
-            uint16_t from;
-            uint16_t to;
-        };
-        std::vector<Move> moves;
-        std::vector<CBarItem*> items;
-        int rhythmCount = 0;
-        for (CBarItem* rec : LiveItems()) {
-            if (TrkBarVoicesIsRhythm(rec) && rec->GetVoice() == v) {
-                items.push_back(rec);
-                rhythmCount += static_cast<CRawHead*>(rec)->IsGrace() ? 0 : 1;
-            } else if (rec->IsClef() && v == 0 && rec->GetSignedTime() > 0) {
-                items.push_back(rec);
-            }
-        }
-        auto newPos = [&](CBarItem* rec) {
-            return static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(rec->GetSignedTime()), 0));
-        };
-        for (size_t i = 0; i < items.size(); ++i) {
-            CBarItem* rec = items[i];
-            const bool leads = rec->IsClef() || static_cast<CRawHead*>(rec)->IsGrace();
-            uint16_t to = newPos(rec);
-            if (!leads && rhythmCount == 1 && rec->IsRest() && static_cast<CRawHead*>(rec)->GetValueCode() == 0) {
-                to = BarRecord::kPositionScale / 2;
-            } else if (leads) {
-                // A grace note or clef keeps its distance to the note it stands before.
-                for (size_t k = i + 1; k < items.size(); ++k) {
-                    CBarItem* next = items[k];
-                    if (next->IsClef() || static_cast<CRawHead*>(next)->IsGrace() || next->GetVoice() != v) {
-                        continue;
-                    }
-                    if (next->GetPos() >= rec->GetPos()) {
-                        to = static_cast<uint16_t>(std::max(0, newPos(next) - (next->GetPos() - rec->GetPos())));
-                    }
-                    break;
-                }
-            }
-            if (to != rec->GetPos()) {
-                moves.push_back(Move { rec, rec->GetPos(), to });
-            }
-        }
-        // Moving right from the last item and left from the first, no item lands where one not yet moved stands,
-        // so the links found by position stay the note's own.
-        auto apply = [&](const Move& m) {
-            CBarItem* rec = m.item;
-            if (rec->IsClef()) {
-                rec->SetPos(m.to);
-                return;
-            }
-            for (CBarItem* other : LiveItems()) {
-                if (other == rec || TrkBarVoicesIsRhythm(other) || other->GetVoice() != v ||
-                    other->GetPos() != m.from || other->GetTime() != rec->GetTime()) {
-                    continue;
-                }
-                const BYTE t = other->GetType();
-                if (t == kLyricItem || t == kDynamicItem || t == kCrescItem) {
-                    other->SetPos(m.to);
-                }
-            }
-            if (rec->IsNoteOrRaw()) {
-                auto* note = static_cast<CRawNote*>(rec);
-                for (int h = 0; h < note->GetHeadCount(); ++h) {
-                    const BYTE ties = note->GetHeadTies(h);
-                    CTieType* from =
-                        (ties & HeadRecord::kTieStarts) ? FindTieFrom(note, static_cast<int16_t>(h)) : nullptr;
-                    CTieType* to = (ties & HeadRecord::kTieEnds) ? FindTieTo(note, static_cast<int16_t>(h)) : nullptr;
-                    CTrkBar* toHolder = Current().foundTrkBar;
-                    if (from != nullptr) {
-                        from->SetPos(m.to);
-                    }
-                    if (to != nullptr && to->GetEndPos() != m.to) {
-                        // A tie from the measure before changes that measure, which the edit may not have saved.
-                        CScore* score = FindScore();
-                        if (toHolder != this && toHolder != nullptr && score != nullptr &&
-                            score->GetDocument() != nullptr) {
-                            score->GetDocument()->BackupTrackBar(toHolder->GetMeasure(), toHolder->GetTrackIndex());
-                        }
-                        to->SetEndPos(m.to);
-                    }
-                }
-            }
-            // The base's move: a note's own would clear the tie marks of ties not made yet (a paste ties its notes
-            // once they are all in place).
-            static_cast<CRawHead*>(rec)->CRawHead::MoveToPos(m.to);
-        };
-        for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
-            if (it->to > it->from) {
-                apply(*it);
-            }
-        }
-        for (const Move& m : moves) {
-            if (m.to < m.from) {
-                apply(m);
-            }
+    struct Move {
+        CBarItem* item;
+        uint16_t from;
+        uint16_t to;
+    };
+    std::vector<Move> moves;
+    std::vector<CBarItem*> items;
+    // Each item's place among the voice's notes and rests (-1 for a clef): its entry in `only`.
+    std::vector<int> order;
+    int rhythmCount = 0;
+    int rhythmIndex = 0;
+    for (CBarItem* rec : LiveItems()) {
+        if (TrkBarVoicesIsRhythm(rec) && rec->GetVoice() == v) {
+            items.push_back(rec);
+            order.push_back(rhythmIndex++);
+            rhythmCount += static_cast<CRawHead*>(rec)->IsGrace() ? 0 : 1;
+        } else if (rec->IsClef() && v == 0 && rec->GetSignedTime() > 0) {
+            items.push_back(rec);
+            order.push_back(-1);
         }
     }
-    UpdateMarkedItems();
+    auto newPos = [&](CBarItem* rec) {
+        return static_cast<uint16_t>(std::max<int16_t>(bar->TimeToPos(rec->GetSignedTime()), 0));
+    };
+    // Without a list every item is placed; with one, those it marks (and what leads them).
+    auto marked = [&](size_t i) {
+        return only == nullptr || (order[i] >= 0 && static_cast<size_t>(order[i]) < only->size() &&
+                                   (*only)[static_cast<size_t>(order[i])]);
+    };
+    for (size_t i = 0; i < items.size(); ++i) {
+        CBarItem* rec = items[i];
+        const bool leads = rec->IsClef() || static_cast<CRawHead*>(rec)->IsGrace();
+        uint16_t to = newPos(rec);
+        bool placed = marked(i);
+        if (!leads && rhythmCount == 1 && rec->IsRest() && static_cast<CRawHead*>(rec)->GetValueCode() == 0) {
+            to = BarRecord::kPositionScale / 2;
+        } else if (leads) {
+            // A grace note or clef keeps its distance to the note it stands before, and moves when that note does.
+            for (size_t k = i + 1; k < items.size(); ++k) {
+                CBarItem* next = items[k];
+                if (next->IsClef() || static_cast<CRawHead*>(next)->IsGrace() || next->GetVoice() != v) {
+                    continue;
+                }
+                placed = marked(k);
+                if (next->GetPos() >= rec->GetPos()) {
+                    to = static_cast<uint16_t>(std::max(0, newPos(next) - (next->GetPos() - rec->GetPos())));
+                }
+                break;
+            }
+        }
+        if (!placed) {
+            continue;
+        }
+        if (to != rec->GetPos()) {
+            moves.push_back(Move { rec, rec->GetPos(), to });
+        }
+    }
+    // Moving right from the last item and left from the first, no item lands where one not yet moved stands,
+    // so the links found by position stay the note's own.
+    auto apply = [&](const Move& m) {
+        CBarItem* rec = m.item;
+        if (rec->IsClef()) {
+            rec->SetPos(m.to);
+            return;
+        }
+        for (CBarItem* other : LiveItems()) {
+            if (other == rec || TrkBarVoicesIsRhythm(other) || other->GetVoice() != v || other->GetPos() != m.from ||
+                other->GetTime() != rec->GetTime()) {
+                continue;
+            }
+            const BYTE t = other->GetType();
+            if (t == kLyricItem || t == kDynamicItem || t == kCrescItem) {
+                other->SetPos(m.to);
+            }
+        }
+        if (rec->IsNoteOrRaw()) {
+            auto* note = static_cast<CRawNote*>(rec);
+            for (int h = 0; h < note->GetHeadCount(); ++h) {
+                const BYTE ties = note->GetHeadTies(h);
+                CTieType* from = (ties & HeadRecord::kTieStarts) ? FindTieFrom(note, static_cast<int16_t>(h)) : nullptr;
+                CTieType* to = (ties & HeadRecord::kTieEnds) ? FindTieTo(note, static_cast<int16_t>(h)) : nullptr;
+                CTrkBar* toHolder = Current().foundTrkBar;
+                if (from != nullptr) {
+                    from->SetPos(m.to);
+                }
+                if (to != nullptr && to->GetEndPos() != m.to) {
+                    // A tie from the measure before changes that measure, which the edit may not have saved.
+                    CScore* score = FindScore();
+                    if (toHolder != this && toHolder != nullptr && score != nullptr &&
+                        score->GetDocument() != nullptr) {
+                        score->GetDocument()->BackupTrackBar(toHolder->GetMeasure(), toHolder->GetTrackIndex());
+                    }
+                    to->SetEndPos(m.to);
+                }
+            }
+        }
+        // The base's move: a note's own would clear the tie marks of ties not made yet (a paste ties its notes
+        // once they are all in place).
+        static_cast<CRawHead*>(rec)->CRawHead::MoveToPos(m.to);
+    };
+    for (auto it = moves.rbegin(); it != moves.rend(); ++it) {
+        if (it->to > it->from) {
+            apply(*it);
+        }
+    }
+    for (const Move& m : moves) {
+        if (m.to < m.from) {
+            apply(m);
+        }
+    }
 }

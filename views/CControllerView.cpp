@@ -65,6 +65,34 @@ void DropFailedStep(CVesDoc* doc)
     doc->GetHistory().DropRedoTasks();
 }
 
+// A lane edit's step is recorded before the edit is made. A stroke that leaves the score as it was (values over a
+// stretch without notes, an eraser over no event) takes no step: the step is dropped again and the modified mark
+// given back.
+class LaneStepProof {
+public:
+    explicit LaneStepProof(CVesDoc* doc) : m_doc(doc), m_modified(doc->IsModified() != FALSE)
+    {
+        m_kept = doc->ContentBytes(&m_before);
+    }
+    // True when the step was dropped.
+    bool DropIfUnchanged()
+    {
+        std::vector<BYTE> now;
+        if (!m_kept || !m_doc->ContentBytes(&now) || now != m_before) {
+            return false;
+        }
+        DropFailedStep(m_doc);
+        m_doc->SetModified(m_modified);
+        return true;
+    }
+
+private:
+    CVesDoc* m_doc;
+    bool m_modified;
+    bool m_kept { false };
+    std::vector<BYTE> m_before;
+};
+
 // The undo step of a lane edit. Tempo marks live in the measures and appended measures change the layout: then the
 // whole layout and every track's measures are saved, so one Undo takes the marks and the new measures back.
 CScoreTask* LaneUndo(CVesDoc* doc, uint32_t name, bool wholeLayout, int track, int first, int last)
@@ -359,6 +387,7 @@ void CControllerView::ApplyValues(CPoint start, int endX, int endY, int mode, co
     const int x0 = std::min<int>(start.x, endX), x1 = std::max<int>(start.x, endX);
     const int32_t t0 = std::max<int32_t>(XToTime(x0), 0), t1 = std::max<int32_t>(XToTime(x1), 0);
     const int first = score->TimeToBar(t0), last = score->TimeToBar(t1);
+    LaneStepProof proof(doc);
     CScoreTask* task =
         LaneUndo(doc, kValuesUndo, tempo || last >= score->GetBarCount(), track, first - 1, last + 1);
     if (task == nullptr) {
@@ -400,6 +429,9 @@ void CControllerView::ApplyValues(CPoint start, int endX, int endY, int mode, co
     if (tempo) {
         score->UpdateSignatures(0, FALSE);
     }
+    if (proof.DropIfUnchanged()) {
+        return;
+    }
     task->UpdateViews();
     CVesDoc::InvalidateGraphicPanes(this);
 }
@@ -429,6 +461,7 @@ void CControllerView::SetVelocities(int32_t t0, int32_t t1, const std::vector<in
         return;
     }
     const int last = std::min(score->TimeToBar(t1), score->GetBarCount() - 1);
+    LaneStepProof proof(doc);
     CScoreTask* task = CreateUndoTask(doc, kVelocitiesUndo, track, first, std::max(first, last));
     if (task == nullptr) {
         return;
@@ -455,6 +488,9 @@ void CControllerView::SetVelocities(int32_t t0, int32_t t1, const std::vector<in
             }
         }
     }
+    if (proof.DropIfUnchanged()) {
+        return;
+    }
     task->UpdateViews();
     CVesDoc::InvalidateGraphicPanes(this);
 }
@@ -471,6 +507,7 @@ void CControllerView::EraseValues(int32_t t0, int32_t t1)
     if (first >= score->GetBarCount()) {
         return;
     }
+    LaneStepProof proof(doc);
     CScoreTask* task = LaneUndo(doc, kValuesUndo, IsTempoKind(), track, first, score->TimeToBar(t1));
     if (task == nullptr) {
         return;
@@ -478,6 +515,9 @@ void CControllerView::EraseValues(int32_t t0, int32_t t1)
     EraseRange(track, t0, t1);
     if (IsTempoKind()) {
         score->UpdateSignatures(0, FALSE);
+    }
+    if (proof.DropIfUnchanged()) {
+        return;
     }
     task->UpdateViews();
     CVesDoc::InvalidateGraphicPanes(this);

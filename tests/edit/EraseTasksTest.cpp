@@ -175,12 +175,12 @@ TEST_F(EraseTasks, EachErasesWhatWasHitAndUndoGivesTheFileBack)
     }
 }
 
-TEST_F(EraseTasks, ANoteDeletedFromItsVoiceLeavesTheLaterNotesWhereTheirNewTimesStand)
+TEST_F(EraseTasks, ANoteDeletedFromItsVoiceMovesOnlyTheNotesWhoseTimesChanged)
 {
-    // Four quarters in measure 1 of track 0, the first placed a little right of its time by hand. Deleting one
-    // moves the later notes of the voice to the times it leaves them, and the voice's notes stand where their
-    // times are, as a new layout of the page would show them; deleting the last re-times nothing and moves
-    // nothing.
+    // Four quarters in measure 1 of track 0, the first placed a little right of its time by hand, and a whole note
+    // of a second voice placed by hand as well. Deleting one moves the later notes of the voice to where the
+    // times it leaves them stand, as a new layout of the page would show them; the notes whose times stay keep
+    // their places, the hand-placed ones included; deleting the last re-times nothing and moves nothing.
     struct Case {
         const char* name;
         bool erase; // the eraser's Erase Item, else Clear over the selected note
@@ -201,16 +201,24 @@ TEST_F(EraseTasks, ANoteDeletedFromItsVoiceLeavesTheLaterNotesWhereTheirNewTimes
         m_doc->LayoutAllPages(TRUE);
         CBar* bar = Score().GetBar(1);
         const uint16_t handPlaced = static_cast<uint16_t>(bar->TimeToPos(0) + 7);
+        const uint16_t otherVoice = static_cast<uint16_t>(bar->TimeToPos(0) + 5);
         std::vector<Bytes> notes;
         for (int16_t t = 0; t < 1920; t += 480) {
             notes.push_back(fixture::Note(
                 { .time = t, .pos = t == 0 ? handPlaced : static_cast<uint16_t>(bar->TimeToPos(t)), .value = 3 }));
         }
+        notes.push_back(fixture::Note({ .time = 0, .pos = otherVoice, .voice = 1, .value = 1 }));
         fixture::AddTrackItems(Score(), 0, 1, notes);
         m_doc->GetCursor().track = 0;
         m_doc->GetCursor().bar = 1;
         CTrkBar* trkBar = Score().GetTrackBar(0, 1);
-        CBarItem* target = fixture::Records(*trkBar).at(static_cast<size_t>(c.deleted));
+        std::vector<CBarItem*> firstVoice;
+        for (CBarItem* rec : fixture::Records(*trkBar)) {
+            if (rec->GetVoice() == 0) {
+                firstVoice.push_back(rec);
+            }
+        }
+        CBarItem* target = firstVoice.at(static_cast<size_t>(c.deleted));
         if (c.erase) {
             GetHitState().item = target;
             GetHitState().part = 0;
@@ -222,11 +230,15 @@ TEST_F(EraseTasks, ANoteDeletedFromItsVoiceLeavesTheLaterNotesWhereTheirNewTimes
         GetHitState() = HitState {};
         std::vector<int> times;
         for (CBarItem* rec : fixture::Records(*trkBar)) {
+            if (rec->GetVoice() != 0) {
+                EXPECT_EQ(rec->GetPos(), otherVoice) << "the other voice's note";
+                continue;
+            }
             times.push_back(rec->GetSignedTime());
-            const bool retimed = c.deleted != 3;
-            const int want = !retimed && rec->GetSignedTime() == 0
-                                 ? handPlaced
-                                 : bar->TimeToPos(static_cast<int16_t>(rec->GetSignedTime()));
+            // The hand-placed first note stays unless it was the one deleted; the notes after the deleted one
+            // stand where their new times are, and the others where they stood, which is there too.
+            const bool handPlacedKept = c.deleted != 0 && rec->GetSignedTime() == 0;
+            const int want = handPlacedKept ? handPlaced : bar->TimeToPos(static_cast<int16_t>(rec->GetSignedTime()));
             EXPECT_EQ(rec->GetPos(), want) << "the note at " << rec->GetSignedTime();
         }
         EXPECT_EQ(times, c.times);

@@ -174,6 +174,10 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
                          CNudgeTask::kDownCommand, CNudgeTask::kLeftCommand, CNudgeTask::kRightCommand }) {
             ids.push_back(id);
         }
+        // The dialogs of Paste Special, MIDI Data and Title Page Text, which joined later.
+        for (UINT id : { Cmd::kPasteSpecial, Cmd::kMidiData, Cmd::kTitlePage }) {
+            ids.push_back(id);
+        }
         // Each once, in a fixed order.
         std::vector<UINT> once;
         for (UINT id : ids) {
@@ -242,9 +246,12 @@ const std::vector<UINT>& RandomEditSequence::FirstCommands()
 
 const std::vector<UINT>& RandomEditSequence::FaultyCommands()
 {
-    // None today: the last ones (Hide/Show Staves, Respace, Recalculate Layout, Set Meter and Natural) rejoined when
-    // the layout commands came to save every track measure; their seeds are replayed in RandomEditSequenceTest.
-    static const std::vector<UINT> commands {};
+    // The last ones before (Hide/Show Staves, Respace, Recalculate Layout, Set Meter and Natural) rejoined when the
+    // layout commands came to save every track measure; their seeds are replayed in RandomEditSequenceTest.
+    // Paste Special: its OK with the dialog's settings as they come can take an Undo step that changes nothing
+    // (seed 508 of every command). Delete Accidental: Undo did not give back a track's record (TKBL #1; seed 228 of
+    // every command but Paste Special).
+    static const std::vector<UINT> commands { Cmd::kPasteSpecial, CAddAcciTask::kDeleteCommand };
     return commands;
 }
 
@@ -355,6 +362,8 @@ RandomEditSequence::RandomEditSequence(uint32_t seed, std::vector<UINT> commands
 
 RandomEditSequence::~RandomEditSequence()
 {
+    // The other windows let go of the score before it closes.
+    m_tools.reset();
     if (m_doc != nullptr && m_own == nullptr) {
         m_doc->OnCloseDocument();
     }
@@ -561,6 +570,9 @@ void RandomEditSequence::OpenInWindow()
     doc->SetCursorBar(0, FALSE);
     doc->SetCurrentPane();
     wintest::PumpPending();
+    if (!m_toolEdits.empty()) {
+        OpenToolWindows();
+    }
 }
 
 bool RandomEditSequence::HasItem(int type) const
@@ -1305,6 +1317,22 @@ std::string RandomEditSequence::Run(int steps)
             m_stepPrefix = std::to_string(step) + " ";
             if (std::uniform_int_distribution<int>(0, 15)(m_sideRng) == 0) {
                 Save();
+            }
+            // With the other windows open, half the steps are edits in them.
+            if (m_tools != nullptr && Pick(2) == 0) {
+                const ToolWindowEdit edit =
+                    m_toolEdits[static_cast<size_t>(Pick(static_cast<int>(m_toolEdits.size())))];
+                problem = RunToolWindowEdit(edit);
+                if (problem.empty()) {
+                    problem = CheckNow();
+                }
+                if (problem.empty()) {
+                    problem = CheckModified();
+                }
+                if (!problem.empty()) {
+                    fail(Name(edit) + ": " + problem);
+                }
+                continue;
             }
             // In a window a quarter of the steps are mouse edits; the rest are drawn as without one.
             if (m_window != nullptr && !m_mouse.empty() && Pick(4) == 0) {

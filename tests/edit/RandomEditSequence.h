@@ -65,6 +65,28 @@ public:
     static const std::vector<Mouse>& DefaultMouseEdits();
     static std::string Name(Mouse kind);
 
+    // The edits the sequences make in the score's other windows: the piano roll's draw tool (a new note, a note
+    // moved, copied with Ctrl, lengthened or shortened by its end), its eraser, a stroke of the controller lane
+    // (drawn, ramped or erased, of a kind its box offers), and the track list's track-number drag (a track moved)
+    // and double click (Setup Track, answered as the commands' dialogs are).
+    enum class ToolWindowEdit {
+        RollDraw,
+        RollMove,
+        RollCopy,
+        RollResize,
+        RollErase,
+        LaneStroke,
+        TrackMove,
+        TrackSetup
+    };
+    static const std::vector<ToolWindowEdit>& AllToolWindowEdits();
+    static std::string Name(ToolWindowEdit kind);
+    // In a score window, half the steps are also edits of these kinds in the piano roll and the track list
+    // of the score (none unless set: a seed found without them takes the same steps). Set before Run.
+    void SetToolWindowEdits(std::vector<ToolWindowEdit> kinds) { m_toolEdits = std::move(kinds); }
+    // The edits of the other windows that went onto the history during the run.
+    const std::set<ToolWindowEdit>& ToolWindowStepped() const { return m_toolStepped; }
+
     // With `window`, the score is opened through that template into a score window of the running application.
     RandomEditSequence(uint32_t seed, std::vector<UINT> commands = DefaultCommands(), CDocTemplate* window = nullptr,
                        std::vector<Mouse> mouse = DefaultMouseEdits());
@@ -90,6 +112,21 @@ public:
     const std::set<Mouse>& MouseStepped() const { return m_mouseStepped; }
 
 private:
+    // The piano roll and the track list, made for the score in the main frame as the program makes them.
+    struct ToolWindows;
+    struct ToolWindowsCloser {
+        void operator()(ToolWindows* windows) const;
+    };
+    void OpenToolWindows();
+    // One edit of the kind, checked as a command is; "" when nothing went wrong.
+    std::string RunToolWindowEdit(ToolWindowEdit kind);
+    std::string RollEdit(ToolWindowEdit kind);
+    std::string LaneStroke();
+    std::string TrackListEdit(ToolWindowEdit kind);
+    // Judges the edit just made against the file and the content from before it and the history's position.
+    std::string JudgeToolWindowEdit(ToolWindowEdit kind, const Bytes& before, const std::vector<BYTE>& contentBefore,
+                                    int steps);
+
     void BuildScore();
     void AddLyrics();
     // Opens the built score in a score window through the template.
@@ -153,6 +190,9 @@ private:
     std::string m_stepPrefix;
     std::set<UINT> m_stepped;
     std::set<Mouse> m_mouseStepped;
+    std::vector<ToolWindowEdit> m_toolEdits;
+    std::set<ToolWindowEdit> m_toolStepped;
+    std::unique_ptr<ToolWindows, ToolWindowsCloser> m_tools;
 };
 
 } // namespace fixture

@@ -40,6 +40,20 @@ constexpr UINT kSequenceCopy = 57634;
 constexpr UINT kSequenceFirstVoice = 35900;
 constexpr UINT kSequenceShowStem = 35505;
 
+// The commands that joined every-command mixes after the seeds below were found with them: left out when those
+// seeds run again, so each takes the steps that found its fault.
+std::vector<UINT> WithoutLaterCommands(const std::vector<UINT>& mix)
+{
+    const std::vector<UINT> later { Cmd::kPasteSpecial, Cmd::kMidiData, Cmd::kTitlePage };
+    std::vector<UINT> kept;
+    for (UINT id : mix) {
+        if (std::find(later.begin(), later.end(), id) == later.end()) {
+            kept.push_back(id);
+        }
+    }
+    return kept;
+}
+
 // The seeds to run: [first, last].
 std::pair<uint32_t, uint32_t> Seeds(const char* countName, uint32_t count)
 {
@@ -193,7 +207,8 @@ TEST_F(RandomEdits, TremolosKeepTheVoicesTimesWhole)
 TEST_F(RandomEdits, EveryCommandKeepsTheVoicesTimesWhole)
 {
     for (uint32_t seed : { 114U, 115U }) {
-        fixture::RandomEditSequence sequence(seed);
+        fixture::RandomEditSequence sequence(seed,
+                                             WithoutLaterCommands(fixture::RandomEditSequence::DefaultCommands()));
         sequence.SetCheckTimes(true);
         EXPECT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
     }
@@ -205,9 +220,9 @@ TEST_F(RandomEdits, EveryCommandKeepsTheVoicesTimesWhole)
 TEST_F(RandomEdits, PasteOverTupletsKeepsTheVoicesTimesWhole)
 {
     const std::vector<UINT> clipboard { 57634, 57637, 57635, 35307, 35303, 57632 };
-    for (const auto& [seed, mix] : { std::pair { 4U, clipboard }, std::pair { 11U, clipboard },
-                                     std::pair { 17U, clipboard },
-                                     std::pair { 60U, fixture::RandomEditSequence::DefaultCommands() } }) {
+    for (const auto& [seed, mix] :
+         { std::pair { 4U, clipboard }, std::pair { 11U, clipboard }, std::pair { 17U, clipboard },
+           std::pair { 60U, WithoutLaterCommands(fixture::RandomEditSequence::DefaultCommands()) } }) {
         fixture::RandomEditSequence sequence(seed, mix);
         sequence.SetCheckTimes(true);
         EXPECT_EQ(sequence.Run(kSteps), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
@@ -410,7 +425,7 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
     };
     for (const Case& c : cases) {
         std::vector<UINT> mix;
-        for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+        for (UINT id : WithoutLaterCommands(fixture::RandomEditSequence::AllCommands())) {
             const auto found = std::find(leftOut.begin(), leftOut.end(), c.command);
             if (std::find(leftOut.begin(), found, id) == found) {
                 mix.push_back(id);
@@ -423,7 +438,7 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
     // that measure as the new layout had made it.
     const std::vector<UINT> without { 35505, 4007, 34005, 33009, 33008, CAddAcciTask::kNaturalCommand };
     std::vector<UINT> mix;
-    for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+    for (UINT id : WithoutLaterCommands(fixture::RandomEditSequence::AllCommands())) {
         if (std::find(without.begin(), without.end(), id) == without.end()) {
             mix.push_back(id);
         }

@@ -192,7 +192,7 @@ TEST(NoteEditScenario, TransposeDownASecondFromTheMiddleLine_TurnsTheStemsUpOnTh
 
 constexpr int kNoteEditEraserButton = 901;
 
-TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTimeAsRedrawPageShowsIt)
+TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTimeAndLeavesTheFirstAsRedrawPageShowsIt)
 {
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
@@ -220,11 +220,11 @@ TEST(NoteEditScenario, TheEraserOnTheMiddleOfThreeNotes_MovesTheLastToItsNewTime
             EXPECT_TRUE(driver::ScenarioDriver::SavePng(erased, (PictureFolder() / "scenario-erased.png").string()));
             EXPECT_TRUE(driver::ScenarioDriver::SavePng(redrawn, (PictureFolder() / "scenario-redrawn.png").string()));
         }
-        // The third note took the second's time: it moved left, to where that time stands (the voice is placed
-        // by its times again, the first note by its beat rather than by the click that entered it).
+        // The third note took the second's time: it moved left, to where that time stands. The first note's time
+        // stayed, and so does its place: where the click that entered it put it.
         const std::vector<int> after = StemsCrossing(redrawn, *measure, bottom + space);
         ASSERT_EQ(after.size(), 2u);
-        EXPECT_LE(after[0], stems[0]);
+        EXPECT_EQ(after[0], stems[0]);
         EXPECT_LT(after[1], stems[2] - space);
     });
     EXPECT_EQ(run.exitCode, 0);

@@ -856,6 +856,58 @@ TEST_F(VoiceServices, RespaceItemsTakesPositionsFromTimesWithTiesAndGraceNotes)
     EXPECT_EQ(tie->GetEndPos(), notes[2]->GetPos());
 }
 
+TEST_F(VoiceServices, RespaceRetimedPlacesOnlyTheNotesWhoseTimesChanged)
+{
+    // A quarter at 0 placed by hand, a quarter at 480, a grace note and a quarter at 960, a second voice's half
+    // note placed by hand. The quarter at 480 goes and the voice is re-timed: the grace note and the last quarter
+    // take 480. Compared with the times taken after the deletion, only those two move (the grace note keeping its
+    // distance); compared with times taken before it, the voice's count differs and the whole voice is placed.
+    struct Case {
+        const char* name;
+        bool timesBeforeDeletion;
+        bool firstKept;
+    };
+    const Case cases[] = {
+        { "times taken after the deletion", false, true },
+        { "times taken before the deletion", true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Add(0, 0,
+            { Note({ .time = 0, .pos = 300, .value = 3 }), Note({ .time = 480, .pos = 500, .value = 3 }),
+              Note({ .time = 960, .pos = 680, .value = 4, .grace = true }),
+              Note({ .time = 960, .pos = 700, .value = 3 }), Note({ .time = 0, .pos = 330, .voice = 1, .value = 2 }) });
+        CTrkBar* trkBar = Bar(0, 0);
+        trkBar->SetContext();
+        const CTrkBar::VoiceTimes early = trkBar->GetVoiceTimes();
+        for (CBarItem* rec : OfType(0, 0, kNoteItem)) {
+            if (rec->GetVoice() == 0 && rec->GetSignedTime() == 480) {
+                rec->Delete();
+            }
+        }
+        const CTrkBar::VoiceTimes late = trkBar->GetVoiceTimes();
+        ASSERT_EQ(late[0], (std::vector<int16_t> { 0, 960, 960 }));
+        EXPECT_EQ(trkBar->RecalcTimes(), 1u);
+        trkBar->RespaceRetimed(c.timesBeforeDeletion ? early : late);
+        CBar* bar = Score().GetBar(0);
+        std::vector<std::pair<int, int>> placed; // {time, position} of the first voice's live notes in order
+        for (CBarItem* rec : trkBar->LiveItems()) {
+            if (rec->GetType() != kNoteItem) {
+                continue;
+            }
+            if (rec->GetVoice() == 0) {
+                placed.push_back({ rec->GetSignedTime(), rec->GetPos() });
+            } else {
+                EXPECT_EQ(rec->GetPos(), 330) << "the other voice's note";
+            }
+        }
+        const int first = c.firstKept ? 300 : bar->TimeToPos(0);
+        EXPECT_EQ(placed, (std::vector<std::pair<int, int>> {
+                              { 0, first }, { 480, bar->TimeToPos(480) - 20 }, { 480, bar->TimeToPos(480) } }));
+    }
+}
+
 TEST_F(VoiceServices, RebuildBeatChartHasASlotPerStartAndPerBeat)
 {
     Add(0, 0,

@@ -321,6 +321,39 @@ TEST_F(ValueTools, TheEraserRemovesOnlyTheShownKind)
     EXPECT_EQ(Steps(), steps);
 }
 
+// A stroke that leaves the score as it was takes no step and leaves the modified mark as it was: velocities drawn,
+// ramped or erased where track 0 has no note, an eraser over a stretch without events of the lane's kind. (The
+// step is recorded before the stroke is made; a random edit sequence met the velocity case as an Undo step that
+// changed nothing.)
+TEST_F(ValueTools, AStrokeThatChangesNothingTakesNoStep)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        UINT tool;
+        int32_t from, to; // times
+    } cases[] = {
+        { "velocities drawn past the notes", LaneEvents::kVelocity, CPianoRollViewFrame::kDrawTool, 2400, 3600 },
+        { "a velocity ramp before the notes", LaneEvents::kVelocity, CPianoRollViewFrame::kLineTool, 0, 600 },
+        { "pressure erased where there is none", LaneEvents::kChannelPressure, CPianoRollViewFrame::kEraseTool, 1000,
+          1800 },
+        { "controller 7 erased where there is none", LaneEvents::kControl, CPianoRollViewFrame::kEraseTool, 2000,
+          3000 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(4, c.kind);
+        Tool(c.tool);
+        doc->SetModified(false);
+        const Bytes before = File();
+        const int steps = Steps();
+        Drag(POINT { X(c.from), Y(40) }, POINT { X(c.to), Y(90) }, 4);
+        EXPECT_TRUE(File() == before);
+        EXPECT_EQ(Steps(), steps);
+        EXPECT_FALSE(doc->IsModified());
+    }
+}
+
 TEST_F(ValueTools, ABandSelectsByTimeAndValueAndAClickSelectsOneTip)
 {
     Open(4, LaneEvents::kChannelPressure);
