@@ -1,6 +1,6 @@
 #pragma once
 // Lower folders reach what only a higher one can do (a drag task for an item, the MIDI engine's patch names, the
 // shell's pickers, a new document) through hooks they own; this sets every hook, from the top floor, which sees them
-// all. The program calls it before anything else, and so does every other entry point that runs the program's code
-// (test, benchmark and fuzz programs).
+// all. The program calls it before anything else, and so does every other entry point that links the top floor (the
+// benchmark and fuzz programs and the test programs but the platform's and the foundation's).
 void ConnectFloors();

@@ -1,8 +1,9 @@
 // The document's members the floors below its code need defined on the model's floor: the update hints it passes
 // to the tool windows, the piano-roll panes' repaint, the command line's import mode, the runtime class and the
-// ways a lower floor makes a document or adds the views' tool windows. Everything else of the document is defined
-// in document/; the class's virtual table stays there with the code it points at (its first virtual function,
-// GetRuntimeClass, is defined there), so nothing here names that code.
+// ways a lower floor makes a document or adds the views' tool windows. The native file is read and written in
+// score/CVesDocFile.cpp; everything else of the document is defined in document/. The class's virtual table stays
+// there with the code it points at (its first virtual function, GetRuntimeClass, is defined there), so nothing here
+// names that code.
 #include "score/CVesDoc.h"
 
 #include <utility>

@@ -90,17 +90,17 @@ public:
     int16_t GetGroupDistance() const override;
     int16_t GetPageSetting(int i) const override;
 
-    /// The native file
+    /// The native file (score/CVesDocFile.cpp)
     // Reads a document file. Raises CFileException (end of file) for a file shorter than one chunk head, and
     // CUserException with error 101 (not a document file, a damaged one) or 103 (written by a newer version);
     // memory running out raises CMemoryException. On any failure the document is left as it was. Answers 0.
-    WORD ReadNative(CFile& file) override;
+    WORD ReadNative(CFile& file);
     // A document read as the copy of an open one (an extracted part) keeps the ports its voices had there: reading
     // neither remaps them nor tells the user about ports this machine lacks, as opening that file did already.
     void SetReadingCopy(bool on) { m_readingCopy = on; }
     // Writes the document file; answers the error code (0). The zoom goes to 100 % while writing and comes back
     // on every path.
-    WORD WriteNative(CFile& file) override;
+    WORD WriteNative(CFile& file);
     // What the file would keep of the score and the document's records, as they stand (no zoom change, no tables
     // prepared, nothing of the window): two answers are equal when nothing was edited between them. False, with
     // `bytes` empty, when memory ran out.
@@ -349,6 +349,8 @@ public:
     const RECT& GetWindowRect() const { return m_windowRect; }
     void SetWindowRect(const RECT& rect) { m_windowRect = rect; }
     bool IsWindowMaximized() const { return m_windowMaximized; }
+    // Where the score window stands now, for the file to keep: false when the document has no window.
+    bool GetFramePlacement(BOOL& maximized, RECT& rect) const override;
     void SetCurrentPanePointer(CPagePane* pane) { m_currentPane = pane; }
 
     // Enables, disables and names the Edit menu's commands.
@@ -420,6 +422,8 @@ protected:
     const CCommandMap* GetCommandMap() const override;
 
 private:
+    // The header and the title blocks of a new document.
+    void SetFileDefaults();
     // The file's chunks in their order, shared by a save and by the look that tells an edit from none. With
     // `prepareScore` the score derives its tables and counts first, as a save does.
     void WriteChunks(CFile& file, bool prepareScore);

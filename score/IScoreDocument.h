@@ -1,10 +1,11 @@
 #pragma once
 // What the floors below the document ask of it: repainting, laying pages out again, the page geometry it stores in
-// new pages, saving what a task is about to change, the undo history, the cursor's place and the document's
-// commands for the model; the native file, the part copy's settings, the panes and the view for the editing floor;
-// the score window's pages, cursor and idle work for the shell; score time for the performance views. The document
-// (score/CVesDoc.h) implements it with code that stands on the top floor; the floors below reach that code only
-// through these entries, never by naming one of its functions, so that their libraries link without it.
+// new pages, saving what a task is about to change, the undo history, the cursor's place, the score window's place
+// the native file keeps (the file itself is read and written on the model's floor) and the document's commands for
+// the model; the part copy's settings, the panes and the view for the editing floor; the score window's pages,
+// cursor and idle work for the shell; score time for the performance views. The document (score/CVesDoc.h)
+// implements it with code that stands on the top floor; the floors below reach that code only through these
+// entries, never by naming one of its functions, so that their libraries link without it.
 
 #include <cstdint>
 #include <memory>
@@ -14,7 +15,6 @@
 #include "platform/core/WinTypes.h"
 #include "score/CSelect.h"
 
-class CFile;
 class CPagePane;
 class CScoreTask;
 class CView;
@@ -78,9 +78,9 @@ public:
     virtual BOOL DoCommand(UINT id) = 0;
 
     /// The native file and a part's copy (the editing floor's Extract Parts)
-    // Reads and writes the document file (see CVesDoc::ReadNative and CVesDoc::WriteNative); each answers 0.
-    virtual WORD ReadNative(CFile& file) = 0;
-    virtual WORD WriteNative(CFile& file) = 0;
+    // Where the score window stands, which the file keeps: its normal rectangle and whether it is maximized; false
+    // when the document has no window.
+    virtual bool GetFramePlacement(BOOL& maximized, RECT& rect) const = 0;
     // The paper follows the printer; with pages every page takes it at once.
     virtual void InitPageGeometry(BOOL pages) = 0;
     virtual void SetRestRuns(int16_t minimum, int16_t maximum) = 0;

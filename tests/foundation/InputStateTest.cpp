@@ -1,12 +1,9 @@
-// Held keys and mouse buttons as the scripted user leaves them, the modifier flags stored at a press, the pointer
-// in the coordinates of the window being drawn on, and the display queries.
+// Held keys and mouse buttons as the scripted user leaves them, the modifier flags stored at a press, and the
+// display queries.
 #include "tests/platform/WinTestSupport.h"
 
-#include "draw/DrawContext.h"
 #include "foundation/InputState.h"
 #include "foundation/ModifierKeys.h"
-#include "platform/app/CPaintDC.h"
-#include "platform/app/CWnd.h"
 #include "platform/shell/SystemMetrics.h"
 
 #include <vector>
@@ -225,25 +222,6 @@ TEST_F(InputStateTest, ModifierFlagsAreStoredAtAPress)
     EXPECT_FALSE(keys.ctrl);
     EXPECT_FALSE(keys.alt);
     EXPECT_FALSE(keys.capsLock);
-}
-
-TEST_F(InputStateTest, ThePointerInTheWindowBeingDrawnOn)
-{
-    HWND w = MakeTop(120, 80, 200, 150);
-    SetCursorPos(150, 130);
-    POINT p {};
-    GetCursorPosInView(&p);
-    EXPECT_EQ(p.x, 150);
-    EXPECT_EQ(p.y, 130) << "no drawing context: screen coordinates";
-    CClientDC dc(CWnd::FromHandle(w));
-    PushDrawDC(&dc);
-    GetCursorPosInView(&p);
-    PopDrawDC();
-    POINT expected { 150, 130 };
-    ScreenToClient(w, &expected);
-    EXPECT_EQ(p.x, expected.x);
-    EXPECT_EQ(p.y, expected.y);
-    EXPECT_EQ(p.x, 30);
 }
 
 TEST_F(InputStateTest, DisplayQueries)

@@ -8,7 +8,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "foundation/EmbeddedResources.h"
 #include "platform/dlg/CImageList.h"
 #include "platform/dlg/DialogTemplate.h"
 #include "platform/dlg/ResourceFiles.h"
@@ -85,19 +84,9 @@ TEST_F(DlgResourceFiles, TheDialogFileIsRegisteredWhenTheFinderIsHandedOver)
     EXPECT_FALSE(FindDialogTemplate(60502).has_value());
     EXPECT_TRUE(FindDialogTemplate(60501).has_value()) << "what was registered before stays";
 
-    // A program without a dialog file has nothing to register.
+    // A program without a dialog file has nothing to register. (The program's own files are the foundation's:
+    // tests/foundation/ProgramResourcesTest.cpp registers them through this finder.)
     EXPECT_TRUE(Install({}));
-
-    // The program's own dialog file registers without a fault.
-    error.clear();
-    EXPECT_TRUE(SetResourceFileFinder(
-        [](const char* name) {
-            const EmbeddedResource* r = FindEmbeddedResource(name);
-            return r ? ResourceFile { r->data, r->size } : ResourceFile {};
-        },
-        &error))
-        << error;
-    EXPECT_NE(FindResourceFile(kDialogResourceFile).data, nullptr);
 }
 
 TEST_F(DlgResourceFiles, ImageListsAreCutFromPictureStrips)
