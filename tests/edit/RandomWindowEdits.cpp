@@ -243,20 +243,27 @@ POINT HeldInside(const CRect& area, POINT at)
                    std::clamp<LONG>(at.y, 2, std::max<LONG>(2, area.Height() - 3)) };
 }
 
+// Shows the Graphic window over the frame's client area, following the score's cursor to its track as the idle
+// pass does; answers its frame.
+CPianoRollViewFrame* ShowGraphicWindow(CGraphicWindow& graphic, CMDIFrameWnd& main)
+{
+    CPianoRollViewFrame* frame = graphic.GetFrame();
+    CRect area;
+    main.GetClientRect(&area);
+    frame->MoveWindow(0, 0, area.Width(), area.Height());
+    graphic.Show();
+    wintest::PumpPending();
+    graphic.OnIdle();
+    wintest::PumpPending();
+    return frame;
+}
+
 } // namespace
 
 std::string RandomEditSequence::RollEdit(ToolWindowEdit kind)
 {
     CGraphicWindow& graphic = m_tools->graphic;
-    CPianoRollViewFrame* frame = graphic.GetFrame();
-    CRect area;
-    m_tools->main->GetClientRect(&area);
-    frame->MoveWindow(0, 0, area.Width(), area.Height());
-    graphic.Show();
-    wintest::PumpPending();
-    // The idle pass that follows the score's cursor to its track.
-    graphic.OnIdle();
-    wintest::PumpPending();
+    CPianoRollViewFrame* frame = ShowGraphicWindow(graphic, *m_tools->main);
     CPianoRollView* notes = frame->GetNoteView();
     const UINT tool =
         kind == ToolWindowEdit::RollErase ? CPianoRollViewFrame::kEraseTool : CPianoRollViewFrame::kDrawTool;
@@ -359,14 +366,7 @@ std::string RandomEditSequence::RollEdit(ToolWindowEdit kind)
 std::string RandomEditSequence::LaneStroke()
 {
     CGraphicWindow& graphic = m_tools->graphic;
-    CPianoRollViewFrame* frame = graphic.GetFrame();
-    CRect area;
-    m_tools->main->GetClientRect(&area);
-    frame->MoveWindow(0, 0, area.Width(), area.Height());
-    graphic.Show();
-    wintest::PumpPending();
-    graphic.OnIdle();
-    wintest::PumpPending();
+    CPianoRollViewFrame* frame = ShowGraphicWindow(graphic, *m_tools->main);
     CPianoRollView* notes = frame->GetNoteView();
     CControllerView* lane = frame->GetControllerView();
     // What the lane shows is chosen in its box; the controller box's entries name the controllers.
