@@ -19,7 +19,20 @@ for argument in "$@"; do
     fi
 done
 
-here="$(cd "$(dirname "$0")" && pwd)"
+# A run on a kept display starts no process but the lock, one look at the screen and the program: each process
+# started here cost some 20 ms of a core on a loaded machine, and every scenario's entry came through here.
+folder_of() { # folder_of <path>: sets `folder` to the folder holding the file, from the root
+    case "$1" in
+    */*) folder="${1%/*}" ;;
+    *) folder=. ;;
+    esac
+    case "$folder" in
+    /*) ;;
+    *) folder="$PWD/$folder" ;;
+    esac
+}
+folder_of "$0"
+here="$folder"
 
 # Polls the check, up to 1200 times 50 ms apart, while the process lives: true once it passes; a process that died
 # or never got ready is ended.
@@ -35,8 +48,21 @@ ready() { # ready <pid> <check...>
     wait "$pid" 2>/dev/null
     return 1
 }
-number_written() { grep -q '^[0-9][0-9]*$' "$1" 2>/dev/null; }
-screen_managed() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+number_written() { # number_written <file>: its first line is a number
+    local line=""
+    { read -r line <"$1"; } 2>/dev/null
+    [[ "$line" =~ ^[0-9]+$ ]]
+}
+screen_managed() {
+    local root
+    root="$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)"
+    [[ "$root" == *"window id"* ]]
+}
+display_of() { # display_of <folder>: sets DISPLAY to the display whose number the folder's file "display" holds
+    local number=""
+    { read -r number <"$1/display"; } 2>/dev/null
+    DISPLAY=":$number"
+}
 
 run_program() {
     LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan-suppressions.txt" QT_QPA_PLATFORM=xcb "$@"
@@ -71,10 +97,13 @@ kept_alive() { # kept_alive <folder>
     local pid
     number_written "$1/display" || return 1
     for name in server wm watch; do
-        pid="$(cat "$1/$name.pid" 2>/dev/null)" || return 1
+        { read -r pid <"$1/$name.pid"; } 2>/dev/null || return 1
         kill -0 "$pid" 2>/dev/null || return 1
     done
-    DISPLAY=":$(head -n 1 "$1/display")" screen_managed
+    local DISPLAY
+    display_of "$1"
+    export DISPLAY
+    screen_managed
 }
 
 # Starts the slot's display, detached from the test (ctest ends a test's process group when it times out) and
@@ -115,16 +144,19 @@ case "${CTEST_RESOURCE_GROUP_0_DISPLAYS:-}" in
     id:*) slot="${CTEST_RESOURCE_GROUP_0_DISPLAYS#id:}" && slot="${slot%%,*}" ;;
 esac
 if [ -n "$slot" ] && [ -x "$1" ]; then
-    kept="$(cd "$(dirname "$1")" && pwd)/displays/$slot"
-    mkdir -p "$kept"
+    folder_of "$1"
+    kept="$folder/displays/$slot"
+    [ -d "$kept" ] || mkdir -p "$kept"
     exec 9>>"$kept/lock"
     if flock -n 9; then
         if kept_alive "$kept" || start_kept "$kept" || start_kept "$kept"; then
-            touch "$kept/used"
-            export DISPLAY=":$(head -n 1 "$kept/display")"
+            # The file is empty: writing it again marks the display used now, for its watcher.
+            : >"$kept/used"
+            display_of "$kept"
+            export DISPLAY
             run_program "$@"
             status=$?
-            touch "$kept/used"
+            : >"$kept/used"
             exit $status
         fi
         echo "on-display: the kept display of slot $slot could not be started; a display of its own is used:" >&2
