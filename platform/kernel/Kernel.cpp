@@ -475,9 +475,15 @@ int VirtualClockWaiters()
 
 bool WaitForVirtualClockWaiters(int n)
 {
+    return WaitForVirtualClockWaiters(n, 20000);
+}
+
+bool WaitForVirtualClockWaiters(int n, DWORD milliseconds)
+{
     KernelState& s = State();
     std::unique_lock<std::mutex> lock(s.lock);
-    return s.changed.wait_for(lock, std::chrono::seconds(20), [&] { return CountVirtualWaiters(s) >= n; });
+    return s.changed.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                              [&] { return CountVirtualWaiters(s) >= n; });
 }
 
 int RunningThreads()

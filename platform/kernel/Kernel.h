@@ -75,6 +75,9 @@ int VirtualClockWaiters();
 // Blocks (bounded by a generous wall-clock safety limit) until at least n threads wait on the virtual clock;
 // answers false when the limit passed. Tests use it to know a thread has gone back to sleep.
 bool WaitForVirtualClockWaiters(int n);
+// The same, bounded by `milliseconds` of wall-clock time: a helper thread that moves the clock for waiters sleeps
+// here rather than spinning, and still notices within the bound that it should end.
+bool WaitForVirtualClockWaiters(int n, DWORD milliseconds);
 // Threads made by CreateThread whose start routine has not yet returned.
 int RunningThreads();
 // Blocks (bounded like WaitForVirtualClockWaiters) until at most n such threads run; false when the limit passed.

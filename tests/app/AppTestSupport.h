@@ -101,11 +101,11 @@ class ClockTender {
 public:
     ClockTender()
         : m_thread([this] {
+              // Sleeps until a thread waits on the clock (a spin here took a core from the test it tends); the
+              // short bound lets it see that it should end.
               while (!m_stop.load()) {
-                  if (VirtualClockWaiters() > 0)
+                  if (WaitForVirtualClockWaiters(1, 5))
                       AdvanceVirtualClock(1);
-                  else
-                      std::this_thread::yield();
               }
           })
     {
