@@ -81,9 +81,9 @@ public:
     void Close();
     bool IsOpen() const { return m_queue.IsOpen(); }
 
-    // A document's update hint while the window is shown: after a click placed the cursor (4317) the document's
-    // keyboard thru follows the cursor's voice, the next step goes where the cursor now stands (on the clicked note
-    // or rest, else on the beat at or before the click) and the caret shows.
+    // A document's update hint while the window is shown: after a click placed the cursor (Cmd::kCursorPlaced) the
+    // document's keyboard thru follows the cursor's voice, the next step goes where the cursor now stands (on the
+    // clicked note or rest, else on the beat at or before the click) and the caret shows.
     // FALSE for other hints.
     BOOL OnDocumentHint(int hint);
 

@@ -289,6 +289,7 @@ constexpr UINT kCursorReset = 4307;
 constexpr UINT kPasteThruSettings = 4309;
 constexpr UINT kCursorResetMarkerOff = 4315;
 constexpr UINT kPortsChanged = 4316;
+constexpr UINT kCursorPlaced = 4317; // a click placed the insertion cursor (to the Step Input window)
 constexpr UINT kBarCountChanged = 4319;
 constexpr UINT kToolChanged = 4320;
 constexpr UINT kTrackSettingsChanged = 4321;
