@@ -31,7 +31,7 @@ public:
     static constexpr UINT kDuplicatePrevious = 24008;
     static constexpr UINT kDuplicateToEnd = 24009;
     // Undo names of an entered step and of a step erased with Backspace.
-    static constexpr uint32_t kNoteUndo = 6620;
+    static constexpr uint32_t kNoteUndo = Cmd::kEnterNote;
     static constexpr uint32_t kEraseUndo = Cmd::kClear;
     // The document command that gives the keyboard thru the cursor voice's settings.
     static constexpr UINT kCopyThruSettings = Cmd::kCopyThruSettings;
