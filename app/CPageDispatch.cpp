@@ -403,7 +403,7 @@ void CPageDispatch::PlanScale(const PageHit& hit, const ClickState&, ClickPlan& 
         plan.staffMode = true;
     else
         plan.selectHitItem = true;
-    // Decided once the selection is known: 4313 on a selection, else the staves and 4334.
+    // Decided once the selection is known: Cmd::kScaleItem on a selection, else the staves and Cmd::kScaleStaff.
     plan.afterSelection = true;
     plan.docCommand = PageCommand::kScaleItem;
     plan.selectStaves = true;

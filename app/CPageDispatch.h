@@ -45,9 +45,9 @@ enum PageCursor : int {
 // Commands a click passes to the document or after its task.
 namespace PageCommand {
 constexpr uint32_t kAddAccidental = Cmd::kAddAccidental;
-constexpr uint32_t kBracket = 4003;
+constexpr uint32_t kBracket = Cmd::kPlaceBracket;
 constexpr uint32_t kAddMark = Cmd::kAddMark;
-constexpr uint32_t kAddSymbol = 4009;
+constexpr uint32_t kAddSymbol = Cmd::kPlaceSymbol;
 constexpr uint32_t kDeleteAccidental = Cmd::kDeleteAccidental;
 constexpr uint32_t kDeleteMeasurePart = Cmd::kDeleteMeasurePart;
 constexpr uint32_t kDeleteBracket = Cmd::kDeleteBracket;
@@ -57,20 +57,20 @@ constexpr uint32_t kDeleteTrack = Cmd::kDeleteTrack;
 constexpr uint32_t kEraseItem = Cmd::kEraseItem;
 constexpr uint32_t kBreakBarline = Cmd::kBreakBarline;
 constexpr uint32_t kInsertTrack = Cmd::kInsertTrack;
-constexpr uint32_t kScaleItem = 4313;
+constexpr uint32_t kScaleItem = Cmd::kScaleItem;
 constexpr uint32_t kNotesChanged = Cmd::kRefreshSelection;
 constexpr uint32_t kRebuildAll = Cmd::kRefreshAll;
-constexpr uint32_t kScaleStaff = 4334;
+constexpr uint32_t kScaleStaff = Cmd::kScaleStaff;
 constexpr uint32_t kRubberBandDone = Cmd::kCopyThruSettings;
 constexpr uint32_t kParentheses = Cmd::kAddParentheses;
-constexpr uint32_t kNote = 6620;
-constexpr uint32_t kDrag = 4900;
-constexpr uint32_t kEnding = 4901;
+constexpr uint32_t kNote = Cmd::kEnterNote;
+constexpr uint32_t kDrag = Cmd::kDragItem;
+constexpr uint32_t kEnding = Cmd::kDragEnding;
 constexpr uint32_t kSetNoteHead = Cmd::kSetNoteHead;
 // Ctrl-drag of a note whose record carries the high flag bit.
 constexpr uint32_t kFlaggedNoteDrag = Cmd::kSetNoteHead;
-constexpr uint32_t kSetTablatureHead = 4904;
-constexpr uint32_t kHarpPedal = 4907;
+constexpr uint32_t kSetTablatureHead = Cmd::kSetTablatureHead;
+constexpr uint32_t kHarpPedal = Cmd::kPlaceHarpPedal;
 constexpr uint32_t kSetupTrack = Cmd::kSetupTrack;
 constexpr uint32_t kSetKey = Cmd::kSetKey;
 constexpr uint32_t kSetMeter = Cmd::kSetMeter;

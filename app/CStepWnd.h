@@ -31,7 +31,7 @@ public:
     static constexpr UINT kDuplicatePrevious = 24008;
     static constexpr UINT kDuplicateToEnd = 24009;
     // Undo names of an entered step and of a step erased with Backspace.
-    static constexpr uint32_t kNoteUndo = 6620;
+    static constexpr uint32_t kNoteUndo = Cmd::kEnterNote;
     static constexpr uint32_t kEraseUndo = Cmd::kClear;
     // The document command that gives the keyboard thru the cursor voice's settings.
     static constexpr UINT kCopyThruSettings = Cmd::kCopyThruSettings;
@@ -81,9 +81,9 @@ public:
     void Close();
     bool IsOpen() const { return m_queue.IsOpen(); }
 
-    // A document's update hint while the window is shown: after a click placed the cursor (4317) the document's
-    // keyboard thru follows the cursor's voice, the next step goes where the cursor now stands (on the clicked note
-    // or rest, else on the beat at or before the click) and the caret shows.
+    // A document's update hint while the window is shown: after a click placed the cursor (Cmd::kCursorPlaced) the
+    // document's keyboard thru follows the cursor's voice, the next step goes where the cursor now stands (on the
+    // clicked note or rest, else on the beat at or before the click) and the caret shows.
     // FALSE for other hints.
     BOOL OnDocumentHint(int hint);
 

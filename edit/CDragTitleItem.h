@@ -6,12 +6,13 @@
 #include <cstdint>
 
 #include "edit/CDragTask.h"
+#include "foundation/CommandIds.h"
 #include "score/CTitleBlock.h"
 
 class CDragTitleItem : public CDragTask {
 public:
     // The task's name in the Undo menu: "Title Page Text".
-    static constexpr uint32_t kCommand = 6410;
+    static constexpr uint32_t kCommand = Cmd::kDragTitleItem;
 
     // Begins the drag of a block of the document; a block index outside the document's blocks drags nothing.
     void BeginTitleDrag(CVesDoc* doc, int block);

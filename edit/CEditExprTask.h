@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "items/ExpressionDefRecord.h"
 #include "score/CCruise.h"
 
@@ -12,7 +13,7 @@ class CExpression;
 
 class CEditExprTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 4105;
+    static constexpr uint32_t kCommand = Cmd::kEditExpression;
 
     // The selected expression in the cursor's track measure, or null.
     CExpression* FindExpression() const;

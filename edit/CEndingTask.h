@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CEnding;
 
 class CEndingTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 4104;
+    static constexpr uint32_t kCommand = Cmd::kEditEnding;
     static constexpr int kBufferSize = 256;
 
     // The ending of the cursor's measure: the selected one, else the measure's own; null when it has none.

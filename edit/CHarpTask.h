@@ -2,6 +2,7 @@
 // Edit Harp: the task that shows the selected harp pedal diagram of the cursor's track measure in its dialog and
 // writes the chosen pedal states back, the measure saved first for undo.
 
+#include "foundation/CommandIds.h"
 #include "items/HarpPedalRecord.h"
 #include "score/CCruise.h"
 
@@ -9,7 +10,7 @@ class CHarpPed;
 
 class CHarpTask : public CCruise {
 public:
-    static constexpr unsigned kCommand = 4106;
+    static constexpr unsigned kCommand = Cmd::kEditHarpPedals;
 
     // The selected diagram in the cursor's track measure, or null.
     CHarpPed* FindDiagram() const;

@@ -12,7 +12,7 @@ inline bool g_drumPitchChanged = false;
 class CHeadTask : public CCruise {
 public:
     static constexpr uint32_t kHeadCommand = Cmd::kSetNoteHead;
-    static constexpr uint32_t kTablatureCommand = 4904;
+    static constexpr uint32_t kTablatureCommand = Cmd::kSetTablatureHead;
     static constexpr int kTablatureBase = 32;
 
     // The tablature palette's cell counts from the first fret shape.

@@ -13,7 +13,7 @@ class CTextJumper;
 class CJumperTask : public CCruise {
 public:
     static constexpr uint32_t kNewCommand = Cmd::kSetRepeats;
-    static constexpr uint32_t kEditCommand = 4107;
+    static constexpr uint32_t kEditCommand = Cmd::kEditJump;
     static constexpr int kBufferSize = 256;
 
     // The text jump mark of the cursor's measure the edit works on: the selected one, else the first; null when

@@ -6,13 +6,14 @@
 
 #include <memory>
 
+#include "foundation/CommandIds.h"
 #include "score/CScoreTask.h"
 
 class CLyricArray;
 
 class CLyricTask : public CScoreTask {
 public:
-    static constexpr uint32_t kCommand = 6040;
+    static constexpr uint32_t kCommand = Cmd::kEnterLyrics;
 
     CLyricTask();
     ~CLyricTask() override;

@@ -5,12 +5,13 @@
 #include <cstdint>
 
 #include "edit/CStdDlg.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CPctTask : public CCruise {
 public:
-    static constexpr uint32_t kScaleItemCommand = 4313;
-    static constexpr uint32_t kScaleStaffCommand = 4334;
+    static constexpr uint32_t kScaleItemCommand = Cmd::kScaleItem;
+    static constexpr uint32_t kScaleStaffCommand = Cmd::kScaleStaff;
     static constexpr int16_t kMin = 25;
     static constexpr int16_t kMax = 250;
 

@@ -25,9 +25,15 @@ constexpr QuantizeDlgField kFields[] = {
 
 CQuantizeDlg::CQuantizeDlg() : CStdDlg(kTemplate) {}
 
+QuantizeSettings& CQuantizeDlg::Kept()
+{
+    static QuantizeSettings settings;
+    return settings;
+}
+
 void CQuantizeDlg::InitItems()
 {
-    const QuantizeSettings& s = GetQuantizeSettings();
+    const QuantizeSettings& s = Kept();
     CheckRadioButton(kHalf, kThirtySecond, kHalf + std::clamp<int>(s.resolution, 0, 4));
     CheckItem(kTriplet, s.triplet != 0 ? TRUE : FALSE);
     CheckItem(kStarts, s.changeStarts != 0 ? TRUE : FALSE);
@@ -40,7 +46,7 @@ void CQuantizeDlg::InitItems()
 
 void CQuantizeDlg::OnItemHit(int id)
 {
-    QuantizeSettings& s = GetQuantizeSettings();
+    QuantizeSettings& s = Kept();
     if (id >= kHalf && id <= kThirtySecond) {
         s.resolution = static_cast<int16_t>(id - kHalf);
         CheckRadioButton(kHalf, kThirtySecond, id);

@@ -1,8 +1,11 @@
 #pragma once
 // The Quantize dialog: the resolution, triplet and change boxes take effect when clicked (Cancel keeps them), the
-// strength, swing, window and offset fields on OK.
+// strength, swing, window and offset fields on OK. The dialog keeps its choices while the program runs and opens
+// on them.
 
 #include "edit/CStdDlg.h"
+
+struct QuantizeSettings;
 
 class CQuantizeDlg : public CStdDlg {
 public:
@@ -18,6 +21,11 @@ public:
     static constexpr int kOffset = 14;
 
     CQuantizeDlg();
+
+    // The choices as the dialog keeps them: after OK, the ones chosen.
+    const QuantizeSettings& GetSettings() const { return Kept(); }
+    // What the dialog keeps between its openings (the defaults before the first).
+    static QuantizeSettings& Kept();
 
     void InitItems() override;
     void OnItemHit(int id) override;

@@ -9,18 +9,6 @@
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/LittleEndian.h"
 
-QuantizeSettings& GetQuantizeSettings()
-{
-    static QuantizeSettings settings;
-    return settings;
-}
-
-void CQuantizeTask::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
-{
-    CCruise::Begin(doc, commandId, parameter);
-    m_settings = GetQuantizeSettings();
-}
-
 BOOL CQuantizeTask::DoDialog()
 {
     if (!RegisterNoteDialogs()) {
@@ -30,7 +18,7 @@ BOOL CQuantizeTask::DoDialog()
     if (dialog.DoModal() != IDOK) {
         return FALSE;
     }
-    m_settings = GetQuantizeSettings();
+    m_settings = dialog.GetSettings();
     return TRUE;
 }
 

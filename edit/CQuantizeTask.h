@@ -7,7 +7,7 @@
 #include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
-// The choices Quantize keeps while the program runs.
+// The choices of one Quantize: the grid, what moves and how far.
 struct QuantizeSettings {
     int16_t resolution { 3 }; // 0 half ... 4 thirty-second
     int16_t triplet { 0 };
@@ -18,15 +18,16 @@ struct QuantizeSettings {
     int16_t window { 100 };   // percent of the grid
     int16_t offset { 0 };     // ticks
 };
-QuantizeSettings& GetQuantizeSettings();
 
 class CQuantizeTask : public CCruise {
 public:
     static constexpr uint32_t kCommand = Cmd::kQuantize;
 
-    // Takes the kept choices as they stand: the run works with its own copy, whatever changes them meanwhile.
-    void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
-    // The dialog shows and keeps the choices; OK gives the ones chosen to this task.
+    // Runs with the default choices (sixteenths, at full strength) until its dialog gives others.
+    CQuantizeTask() = default;
+    // Runs with these choices.
+    explicit CQuantizeTask(const QuantizeSettings& settings) : m_settings(settings) {}
+    // The dialog shows the choices it keeps; OK gives the ones chosen to this task.
     BOOL DoDialog() override;
     void Execute() override;
     void ProcessItem() override;

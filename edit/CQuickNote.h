@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CScoreTask.h"
 
 struct CClickLocation;
@@ -12,7 +13,7 @@ class CRawNote;
 class CQuickNote : public CScoreTask {
 public:
     // The undo name's string.
-    static constexpr uint32_t kUndoName = 6620;
+    static constexpr uint32_t kUndoName = Cmd::kEnterNote;
     // The location's flag for a line the click chose, and the velocity of an entered note.
     static constexpr BYTE kLineChosen = 0x10;
     static constexpr uint16_t kEntryVelocity = 64;

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CJumper;
 
 class CRepeatTask : public CCruise {
 public:
-    static constexpr UINT kCommand = 4110;
+    static constexpr UINT kCommand = Cmd::kEditRepeat;
 
     CRepeatTask() = default;
 

@@ -3,11 +3,12 @@
 // are saved as for any task; the tracks' track-measure lists are only exchanged, which is undone by exchanging
 // them back.
 
+#include "foundation/CommandIds.h"
 #include "score/CScoreTask.h"
 
 class CSwapTracksTask : public CScoreTask {
 public:
-    static constexpr uint32_t kCommand = 4905;
+    static constexpr uint32_t kCommand = Cmd::kSwapTracks;
 
     // With move, `first` goes to `second`'s place and the tracks between move one place toward `first`.
     CSwapTracksTask(int first, int second, bool move = false) : m_first(first), m_second(second), m_move(move) {}

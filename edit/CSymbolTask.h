@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "draw/FontSpec.h"
+#include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
 class CSymbol;
 
 class CSymbolTask : public CCruise {
 public:
-    static constexpr uint32_t kCommand = 4111;
+    static constexpr uint32_t kCommand = Cmd::kEditSymbol;
 
     // The selected font symbol in the cursor's track measure, or null (music-font and barline symbols have
     // nothing to choose).

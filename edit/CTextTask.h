@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/CommandIds.h"
 #include "platform/core/CRect.h"
 #include "score/CScoreTask.h"
 
@@ -20,7 +21,7 @@ class CWnd;
 
 class CTextTask : public CScoreTask {
 public:
-    static constexpr uint32_t kCommand = 913;
+    static constexpr uint32_t kCommand = Cmd::kEnterText;
     // A text record never grows past what its 16-bit size can say; lines beyond this many are not kept apart.
     static constexpr int kMaxRecordSize = 32767;
     static constexpr int kMaxLines = 1024;

@@ -11,6 +11,23 @@ constexpr UINT kChromaticNames = 3110;
 
 CTransposeDlg::CTransposeDlg(const TransposeSettings& settings) : CStdDlg(kTemplate), m_settings(settings) {}
 
+TransposeSettings& CTransposeDlg::LastConfirmed()
+{
+    static TransposeSettings settings;
+    return settings;
+}
+
+bool CTransposeDlg::Choose(TransposeSettings& chosen)
+{
+    CTransposeDlg dialog(LastConfirmed());
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    LastConfirmed() = dialog.GetSettings();
+    chosen = dialog.GetSettings();
+    return true;
+}
+
 void CTransposeDlg::FillIntervals()
 {
     ClearCombo(kInterval);

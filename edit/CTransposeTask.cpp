@@ -9,30 +9,12 @@
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 
-TransposeSettings& GetTransposeSettings()
-{
-    static TransposeSettings settings;
-    return settings;
-}
-
-void CTransposeTask::Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter)
-{
-    CCruise::Begin(doc, commandId, parameter);
-    m_settings = GetTransposeSettings();
-}
-
 BOOL CTransposeTask::DoDialog()
 {
     if (!RegisterNoteDialogs()) {
         return FALSE;
     }
-    CTransposeDlg dialog(GetTransposeSettings());
-    if (dialog.DoModal() != IDOK) {
-        return FALSE;
-    }
-    GetTransposeSettings() = dialog.GetSettings();
-    m_settings = dialog.GetSettings();
-    return TRUE;
+    return CTransposeDlg::Choose(m_settings) ? TRUE : FALSE;
 }
 
 int16_t CTransposeTask::Amount(const TransposeSettings& s)

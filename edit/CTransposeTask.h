@@ -7,14 +7,13 @@
 #include "foundation/CommandIds.h"
 #include "score/CCruise.h"
 
-// The choices Transpose keeps while the program runs.
+// The choices of one Transpose: the kind of interval, its direction and the interval of each kind.
 struct TransposeSettings {
     BYTE diatonic { 1 };
     BYTE up { 1 };
     int16_t diatonicIndex { 7 };  // 0 unison ... 7 octave
     int16_t chromaticIndex { 7 }; // 0 augmented unison ... 18 perfect octave
 };
-TransposeSettings& GetTransposeSettings();
 
 class CTransposeTask : public CCruise {
 public:
@@ -22,9 +21,11 @@ public:
     static constexpr int kDiatonicCount = 8;
     static constexpr int kChromaticCount = 19;
 
-    // Takes the kept choices as they stand: the run works with its own copy, whatever changes them meanwhile.
-    void Begin(CVesDoc* doc, uint32_t commandId, int32_t parameter) override;
-    // The dialog shows the kept choices; OK keeps the ones chosen and gives them to this task.
+    // Runs with the default choices (up an octave) until its dialog gives others.
+    CTransposeTask() = default;
+    // Runs with these choices.
+    explicit CTransposeTask(const TransposeSettings& settings) : m_settings(settings) {}
+    // The dialog opens on the choices last confirmed in it; OK gives this task the ones chosen.
     BOOL DoDialog() override;
     // The walk; one that moved no pitch and found the accidentals as stored is no Undo step.
     void Execute() override;

@@ -275,6 +275,12 @@ constexpr UINT kSetNoteHead = 4903;
 constexpr UINT kNotesToRest = 4908;
 constexpr UINT kNotesToTuplet = 4909;
 
+/// Sent by the page's tools and tasks; the string table names their Undo steps by the same numbers
+constexpr UINT kEnterText = 913;      // a text typed on the page
+constexpr UINT kEnterLyrics = 6040;   // lyrics typed on the page or in the Lyrics window
+constexpr UINT kDragTitleItem = 6410; // an item of the title page dragged
+constexpr UINT kEnterNote = 6620;     // a note entered by a click
+
 // The program's own commands: its windows and tasks send them to the document and the application, and the
 // document passes several on to its views as update hints. No menu, key, bar or string carries them.
 inline namespace Own {
@@ -284,11 +290,22 @@ constexpr UINT kOptionsRangeStart = 36000;
 constexpr UINT kPlayStylesRangeStart = 36300;
 constexpr UINT kFirstPage = 165;
 constexpr UINT kLastPage = 166;
+constexpr UINT kPlaceBracket = 4003; // a click of the bracket tool
+constexpr UINT kPlaceSymbol = 4009;  // a click of the symbol or the mark tool
 constexpr UINT kTieForPaste = 4010; // the ties a merge adds, saved in the merge's own Undo step
+constexpr UINT kEditEnding = 4104; // the Edit item of an item's menu on the page, by kind of item
+constexpr UINT kEditExpression = 4105;
+constexpr UINT kEditHarpPedals = 4106;
+constexpr UINT kEditJump = 4107;
+constexpr UINT kEditRepeat = 4110;
+constexpr UINT kEditSymbol = 4111;
+constexpr UINT kScaleItem = 4313;  // the scale tool over a selection
 constexpr UINT kCursorReset = 4307;
 constexpr UINT kPasteThruSettings = 4309;
 constexpr UINT kCursorResetMarkerOff = 4315;
 constexpr UINT kPortsChanged = 4316;
+constexpr UINT kCursorPlaced = 4317; // a click placed the insertion cursor (to the Step Input window)
+constexpr UINT kQuantizeChanged = 4318; // the quantize cell of the main tool bar chose another value
 constexpr UINT kBarCountChanged = 4319;
 constexpr UINT kToolChanged = 4320;
 constexpr UINT kTrackSettingsChanged = 4321;
@@ -296,9 +313,15 @@ constexpr UINT kRefreshNotes = 4330;
 constexpr UINT kRefreshSelection = 4331;
 constexpr UINT kRefreshAll = 4332;
 constexpr UINT kSelectCursorTrack = 4333;
+constexpr UINT kScaleStaff = 4334; // the scale tool over the staves, nothing selected
 constexpr UINT kVoiceSettingsChanged = 4336;
 constexpr UINT kCopyThruSettings = 4337;
+constexpr UINT kDragItem = 4900;   // an item dragged on the page
+constexpr UINT kDragEnding = 4901; // an ending's end dragged
+constexpr UINT kSetTablatureHead = 4904;
+constexpr UINT kSwapTracks = 4905;
 constexpr UINT kAllVoices = 4906;
+constexpr UINT kPlaceHarpPedal = 4907; // a click of the harp pedal tool
 constexpr UINT kBeatChartKey = 36014; // the beat chart's key, shown with the chart
 constexpr UINT kPenLineStyle = 4801;  // the graphics pen's choices: three line styles from here,
 constexpr UINT kPenWidth = 4810;      // twelve widths from here,

@@ -36,7 +36,7 @@ enum ToolId : uint16_t {
 
 // Application commands used as notifications.
 constexpr unsigned kCmdToolChanged = Cmd::kToolChanged;
-constexpr unsigned kCmdQuantizeChanged = 4318;
+constexpr unsigned kCmdQuantizeChanged = Cmd::kQuantizeChanged;
 
 struct CurrentToolRecord {
     uint16_t tool { kToolSelect };

@@ -5,13 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/CommandIds.h"
 #include "items/ExpressionRecord.h"
 #include "score/CBarItem.h"
 
 class CExpression : public CBarItem {
 public:
     // The document command that edits an expression.
-    static constexpr UINT kEditCommand = 4105;
+    static constexpr UINT kEditCommand = Cmd::kEditExpression;
     // The end handle's hit part.
     static constexpr int16_t kEndHandle = 1;
     // Words shown without an own text, by kind.

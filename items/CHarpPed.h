@@ -2,13 +2,14 @@
 // A harp pedal diagram (type 38): a line with a bar after the third of seven pedal marks, each above, across or
 // below the line for a pedal up, in the middle or down.
 
+#include "foundation/CommandIds.h"
 #include "items/HarpPedalRecord.h"
 #include "score/CBarItem.h"
 
 class CHarpPed : public CBarItem {
 public:
     // The document command that edits a diagram.
-    static constexpr UINT kEditCommand = 4106;
+    static constexpr UINT kEditCommand = Cmd::kEditHarpPedals;
 
     CHarpPed();
 

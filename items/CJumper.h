@@ -6,6 +6,7 @@
 #include <string>
 
 #include "draw/FontSpec.h"
+#include "foundation/CommandIds.h"
 #include "items/JumperRecord.h"
 #include "score/CBarItem.h"
 
@@ -54,9 +55,9 @@ public:
     // Kind, type, record size for the kind, pass mask (or repeat count) 1 and target (or span) 1.
     virtual void SetDefaults(BYTE kind);
 
-    static constexpr unsigned kEditEndingCommand = 4104;
-    static constexpr unsigned kEditJumpCommand = 4107;
-    static constexpr unsigned kRepeatSettingsCommand = 4110;
+    static constexpr unsigned kEditEndingCommand = Cmd::kEditEnding;
+    static constexpr unsigned kEditJumpCommand = Cmd::kEditJump;
+    static constexpr unsigned kRepeatSettingsCommand = Cmd::kEditRepeat;
 
 protected:
     // Horizontal offsets of jumpers are page units (1/20 point at the view's zoom), whatever staff is current.

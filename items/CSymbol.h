@@ -4,6 +4,7 @@
 // barline, which belongs to the measure rather than to a track.
 
 #include "draw/FontSpec.h"
+#include "foundation/CommandIds.h"
 #include "score/CBarItem.h"
 
 namespace SymbolRecord {
@@ -26,7 +27,7 @@ class CSymbol : public CBarItem {
 public:
     CSymbol();
 
-    static constexpr unsigned kEditCommand = 4111;
+    static constexpr unsigned kEditCommand = Cmd::kEditSymbol;
 
     BYTE GetKind() const { return LoadU8(Rec() + SymbolRecord::kKind); }
     void SetKind(BYTE kind) { StoreU8(Rec() + SymbolRecord::kKind, kind); }

@@ -396,7 +396,7 @@ public:
     static constexpr int kHintRebuildAll = Cmd::kRefreshAll;
     // The Step Input window: a click placed the insertion cursor.
     static constexpr int kStepInputWindow = 6;
-    static constexpr int kHintCursorPlaced = 4317;
+    static constexpr int kHintCursorPlaced = Cmd::kCursorPlaced;
     // Receives every hint a document passes (kind of window, hint); the tool windows install it.
     using ToolWindowNotifier = std::function<void(int kind, int hint)>;
     static void SetToolWindowNotifier(ToolWindowNotifier notifier);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "draw/CurrentContext.h"
+#include "edit/CTransposeDlg.h"
 #include "edit/CTransposeTask.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ModifierKeys.h"
@@ -137,7 +138,7 @@ protected:
         ScoreWindowTest::SetUp();
         m_tool = CurrentTool();
         m_keys = GetModifierKeys();
-        m_transpose = GetTransposeSettings();
+        m_transpose = CTransposeDlg::LastConfirmed();
         m_prefs.assign(GetPreferences().GetBlock(), GetPreferences().GetBlock() + CPreferences::kBlockSize);
         GetPreferences().SetDragChromatically(false);
         GetPreferences().SetAutoBeam(false);
@@ -149,7 +150,7 @@ protected:
         SetDialogResponder({});
         CurrentTool() = m_tool;
         GetModifierKeys() = m_keys;
-        GetTransposeSettings() = m_transpose;
+        CTransposeDlg::LastConfirmed() = m_transpose;
         std::copy(m_prefs.begin(), m_prefs.end(), GetPreferences().GetBlock());
         ScriptedInput().Clear();
         ScoreWindowTest::TearDown();
@@ -273,7 +274,7 @@ TEST_F(EditRepaint, EveryEditItsUndoAndItsRedoRepaintWhatTheyChanged)
     // accidentals) is not covered by the item's own area.
     const auto transpose = [](int up, int index) {
         return [=](EditRepaint& t) {
-            GetTransposeSettings() =
+            CTransposeDlg::LastConfirmed() =
                 TransposeSettings { .diatonic = 1, .up = static_cast<BYTE>(up), .diatonicIndex = 5 };
             SetDialogResponder([](const DialogTurn& turn) { PressDialogButton(turn.hwnd, IDOK); });
             t.Select(0, 0, { static_cast<size_t>(index) });

@@ -39,15 +39,15 @@ protected:
         wintest::WinTest::SetUp();
         RegisterStringTable();
         ASSERT_TRUE(RegisterNoteDialogs());
-        GetQuantizeSettings() = QuantizeSettings {};
-        GetTransposeSettings() = TransposeSettings {};
+        CQuantizeDlg::Kept() = QuantizeSettings {};
+        CTransposeDlg::LastConfirmed() = TransposeSettings {};
         Reset();
     }
     void TearDown() override
     {
         SetDialogResponder({});
-        GetQuantizeSettings() = QuantizeSettings {};
-        GetTransposeSettings() = TransposeSettings {};
+        CQuantizeDlg::Kept() = QuantizeSettings {};
+        CTransposeDlg::LastConfirmed() = TransposeSettings {};
         m_doc.reset();
         wintest::WinTest::TearDown();
     }
@@ -165,19 +165,19 @@ TEST_F(QuantizeTranspose, QuantizeMovesHeadStartsAndEndsOfNotesOnly)
 
 TEST_F(QuantizeTranspose, ATaskRunsWithTheChoicesItBeganWith_NotThoseKeptSinceThen)
 {
-    // The kept choices are the program's; another score's dialog may change them after a task has begun.
+    // The dialogs' choices are the program's; another score's dialog may change them after a task has begun.
     Add(0, 0, { fixture::HeadSpec { .line = -6, .key = 60, .startOffset = 70, .playLength = 300 } });
     SelectAll(0);
-    CQuantizeTask quantize;
+    CQuantizeTask quantize(QuantizeSettings {}); // sixteenths at full strength
     quantize.Begin(m_doc.get(), CQuantizeTask::kCommand, CQuantizeTask::kCommand);
-    GetQuantizeSettings().strength = 0;
+    CQuantizeDlg::Kept().strength = 0;
     quantize.Execute();
     EXPECT_EQ(Offset(Note(0)), 120);
 
     SelectAll(0); // the walk deselected what it visited
-    CTransposeTask transpose;
+    CTransposeTask transpose(TransposeSettings {}); // an octave up
     transpose.Begin(m_doc.get(), CTransposeTask::kCommand, CTransposeTask::kCommand);
-    GetTransposeSettings() = TransposeSettings { 1, 0, 2, 7 }; // a third down
+    CTransposeDlg::LastConfirmed() = TransposeSettings { 1, 0, 2, 7 }; // a third down
     transpose.Execute();
     EXPECT_EQ(Note(0)->GetHeadKey(0), 72);
 }
@@ -204,7 +204,7 @@ TEST_F(QuantizeTranspose, QuantizeButtonsTakeEffectAtOnceAndFieldsOnOk)
     });
     CQuantizeDlg cancelled;
     EXPECT_NE(cancelled.DoModal(), IDOK);
-    const QuantizeSettings& s = GetQuantizeSettings();
+    const QuantizeSettings& s = CQuantizeDlg::Kept();
     EXPECT_EQ(s.resolution, 1);
     EXPECT_EQ(s.triplet, 1);
     EXPECT_EQ(s.changeDurations, 0);
@@ -253,7 +253,7 @@ TEST_F(QuantizeTranspose, TransposeMovesNormalStavesAndLeavesPercussion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
-        GetTransposeSettings() = c.s;
+        CTransposeDlg::LastConfirmed() = c.s;
         Add(0, 0, { fixture::HeadSpec { .line = c.line, .key = c.key } });
         Add(1, 0, { fixture::HeadSpec { .line = c.line, .key = c.key } });
         m_doc->GetScore()->GetTrack(1)->SetStaffKind(TrackRecord::kPercussionStaff);
@@ -268,7 +268,7 @@ TEST_F(QuantizeTranspose, TransposeMovesNormalStavesAndLeavesPercussion)
 
     // A unison changes no pitch but still works the accidentals out: a sharp shown without need is dropped.
     Reset();
-    GetTransposeSettings() = TransposeSettings { 1, 1, 0, 7 };
+    CTransposeDlg::LastConfirmed() = TransposeSettings { 1, 1, 0, 7 };
     Add(0, 0, { fixture::HeadSpec { .line = -6, .key = 61, .accidental = 1, .accShown = false } });
     SelectAll(0);
     Run(CTransposeTask::kCommand);
@@ -295,7 +295,7 @@ TEST_F(QuantizeTranspose, TransposedNotesTurnTheirStemsWhenTheyCrossTheMiddleLin
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Reset();
-        GetTransposeSettings() = c.s;
+        CTransposeDlg::LastConfirmed() = c.s;
         fixture::AddTrackItems(*m_doc->GetScore(), 0, 0,
                                { fixture::Note({ .pos = 100, .stemUp = c.stemUp, .heads = { { .line = c.line, .key = c.key } } }) });
         SelectAll(0);
@@ -324,8 +324,8 @@ TEST_F(QuantizeTranspose, TransposeDialogStartsOnItsDefaultsAndCancelKeepsTheSet
     CTransposeTask task;
     EXPECT_FALSE(task.DoDialog());
     EXPECT_EQ(shown, (std::vector<std::string> { "Octave", "Diminished Fourth" }));
-    EXPECT_EQ(GetTransposeSettings().diatonic, 1);
-    EXPECT_EQ(GetTransposeSettings().up, 1);
+    EXPECT_EQ(CTransposeDlg::LastConfirmed().diatonic, 1);
+    EXPECT_EQ(CTransposeDlg::LastConfirmed().up, 1);
 
     SetDialogResponder([&](const DialogTurn& t) {
         PressDialogButton(t.hwnd, CTransposeDlg::kChromatic);
@@ -337,15 +337,15 @@ TEST_F(QuantizeTranspose, TransposeDialogStartsOnItsDefaultsAndCancelKeepsTheSet
         PressDialogButton(t.hwnd, IDOK);
     });
     EXPECT_TRUE(task.DoDialog());
-    EXPECT_EQ(CTransposeTask::Amount(GetTransposeSettings()), -3);
-    EXPECT_EQ(GetTransposeSettings().diatonicIndex, 7);
+    EXPECT_EQ(CTransposeTask::Amount(CTransposeDlg::LastConfirmed()), -3);
+    EXPECT_EQ(CTransposeDlg::LastConfirmed().diatonicIndex, 7);
 }
 
 TEST_F(QuantizeTranspose, TheIntervalClickedInTheDroppedListIsTheOneApplied)
 {
     // The person drops the interval list with the mouse and clicks an entry; OK applies that entry.
     for (const int entry : { 2, 5 }) {
-        GetTransposeSettings() = TransposeSettings {};
+        CTransposeDlg::LastConfirmed() = TransposeSettings {};
         int step = 0;
         SetDialogResponder([&](const DialogTurn& t) {
             HWND combo = GetDlgItem(t.hwnd, CTransposeDlg::kInterval);
@@ -365,8 +365,8 @@ TEST_F(QuantizeTranspose, TheIntervalClickedInTheDroppedListIsTheOneApplied)
         });
         CTransposeTask task;
         EXPECT_TRUE(task.DoDialog());
-        EXPECT_EQ(GetTransposeSettings().diatonic, 1);
-        EXPECT_EQ(GetTransposeSettings().diatonicIndex, entry);
+        EXPECT_EQ(CTransposeDlg::LastConfirmed().diatonic, 1);
+        EXPECT_EQ(CTransposeDlg::LastConfirmed().diatonicIndex, entry);
     }
 }
 

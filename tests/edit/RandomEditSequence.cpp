@@ -77,13 +77,13 @@ constexpr int kBars = 11;
 constexpr int kEmptyBars = 3; // at the end, for a multi-measure rest
 constexpr int16_t kQuarter = 480;
 
-constexpr UINT kCopy = 57634;
-constexpr UINT kPaste = 57637;
-constexpr UINT kClear = 57632;
-constexpr UINT kCut = 57635;
-constexpr UINT kDeleteBeams = 35101;
-constexpr UINT kVoice1 = 35900;
-constexpr UINT kVoice2 = 35901;
+constexpr UINT kCopy = Cmd::kCopy;
+constexpr UINT kPaste = Cmd::kPaste;
+constexpr UINT kClear = Cmd::kClear;
+constexpr UINT kCut = Cmd::kCut;
+constexpr UINT kDeleteBeams = Cmd::kDeleteBeams;
+constexpr UINT kVoice1 = Cmd::kVoice1;
+constexpr UINT kVoice2 = Cmd::kVoice2;
 
 // Heads of the C major scale around the middle line: {line, key}.
 constexpr std::pair<int8_t, BYTE> kScale[] = { { -6, 60 }, { -5, 62 }, { -4, 64 }, { -3, 65 }, { -2, 67 }, { -1, 69 },
@@ -129,37 +129,49 @@ const std::vector<UINT>& RandomEditSequence::AllCommands()
     static const std::vector<UINT> commands = [] {
         std::vector<UINT> ids {
             // Edit
-            kCopy, kPaste, CPasteTask::kMergeCommand, kClear, kCut, 32873, 32874,
+            kCopy, kPaste, CPasteTask::kMergeCommand, kClear, kCut, Cmd::kMakeInvisible, Cmd::kMakeVisible,
             // Score
-            33000, 33001, 33002, 33003, 33004, 33005, 33006, 33007, 33008, 33009,
+            Cmd::kInsertPage, Cmd::kDeletePage, Cmd::kLayoutPage, Cmd::kPageDimensions, Cmd::kIncreaseSystems,
+            Cmd::kDecreaseSystems, Cmd::kHideShowStaves, Cmd::kSetupTrack, Cmd::kRespaceStaves, Cmd::kRecalcLayout,
             // Measures
-            34000, 34001, 34002, 34003, 34004, 34005, 34006, 34007, 34008, 34009, 34010, 34011, 34012,
-            // Notes
-            35000, 35001, 35002, 35100, kDeleteBeams, 35200, 35201, 35202, 35203, 35204, 35205, 35300, 35301, 35302,
-            35303, 35304, 35305, 35307, 35308, 35309, 35400, 35401, 35402, 35403, 35500, 35501, 35502, 35503, 35505,
-            35506, 35507, 35600, 35601, 35602, 35603, 35800, 35801, 35802,
+            Cmd::kInsertMeasures, Cmd::kDeleteMeasures, Cmd::kWrapLeft, Cmd::kWrapRight, Cmd::kSetKey, Cmd::kSetMeter,
+            Cmd::kSetTempo, Cmd::kSetRepeats, Cmd::kSetNumbers, Cmd::kRebar, Cmd::kMultiMeasureRest, Cmd::kFillInRests,
+            Cmd::kJustify,
+            // Notes (one past Stem Down a number no menu carries, which the document passes by)
+            Cmd::kTranspose, Cmd::kModify, Cmd::kQuantize, Cmd::kDeleteMarks, kDeleteBeams, Cmd::kBeamByMeter,
+            Cmd::kBeamManually, Cmd::kTremolo8ths, Cmd::kTremolo16ths, Cmd::kTremolo32nds, Cmd::kTremolo64ths,
+            Cmd::kTie, Cmd::kSlur, Cmd::kInsertOttava, Cmd::kTuplet, Cmd::kGlissando, Cmd::kGlissandoWavy,
+            Cmd::kTriplet, Cmd::kQuintuplet, Cmd::kSeptuplet, Cmd::kFlipDirection, Cmd::kEnharmonic,
+            Cmd::kSharpsToFlats, Cmd::kFlatsToSharps, Cmd::kStemUp, Cmd::kStemDown, Cmd::kStemDown + 1, Cmd::kHideStem,
+            Cmd::kShowStem, Cmd::kSetStemHeight, Cmd::kResetStemHeight, Cmd::kDisplayOnPrevStaff,
+            Cmd::kDisplayOnNextStaff, Cmd::kMoveToPrevTrack, Cmd::kMoveToNextTrack, Cmd::kTranscribe, Cmd::kNotesToRaw,
+            Cmd::kNotesToTablature,
             // The palettes' cells and the tracks
-            CAddTupletTask::kPaletteCommand, 4004, 4005, 4007, 4206, 4310, 4311, 4312, 4313, 4322, 4323, 4324, 4325,
-            4326, 4334, 4903, 4904, CDurationTask::kToRestCommand, CDurationTask::kToTupletCommand,
+            CAddTupletTask::kPaletteCommand, Cmd::kAddDot, Cmd::kDottedSlur, Cmd::kAddMark, Cmd::kDeleteTrack,
+            Cmd::kAddFullPedal, Cmd::kAddHalfPedal, Cmd::kInsertTrack, Cmd::kScaleItem, Cmd::kAddParentheses,
+            Cmd::kAddBrace, Cmd::kAddBracket, Cmd::kAddOttavaUp, Cmd::kAddOttavaDown, Cmd::kScaleStaff,
+            Cmd::kSetNoteHead, Cmd::kSetTablatureHead, CDurationTask::kToRestCommand, CDurationTask::kToTupletCommand,
             // The item menus of the page
-            4100, 4101, 4103, 4104, 4105, 4106, 4107, 4109, 4110, 4111, 4201, 4203, 4205, 4207,
+            Cmd::kEditMeasureNumber, Cmd::kEditBarre, Cmd::kEditDynamic, Cmd::kEditEnding, Cmd::kEditExpression,
+            Cmd::kEditHarpPedals, Cmd::kEditJump, Cmd::kEditOttava, Cmd::kEditRepeat, Cmd::kEditSymbol,
+            Cmd::kDeleteMeasurePart, Cmd::kDeleteEnding, Cmd::kDeletePageText, Cmd::kEraseItem,
         };
-        for (UINT id = 35700; id <= 35709; ++id) {
+        for (UINT id = Cmd::kNotateArpeggio; id <= Cmd::kNotateGraceNotes; ++id) {
             ids.push_back(id);
         }
-        for (UINT id = 35900; id <= 35907; ++id) {
+        for (UINT id = Cmd::kVoice1; id <= Cmd::kVoice8; ++id) {
             ids.push_back(id);
         }
-        for (UINT id = 1000; id <= 1008; ++id) {
+        for (UINT id = Cmd::kDoubleWholeNote; id <= Cmd::kOneTwentyEighthNote; ++id) {
             ids.push_back(id);
         }
-        for (UINT id : { 4801, 4802, 4803 }) {
+        for (UINT id = Cmd::kPenLineStyle; id < Cmd::kPenLineStyle + 3; ++id) {
             ids.push_back(id);
         }
-        for (UINT id = 4810; id <= 4821; ++id) {
+        for (UINT id = Cmd::kPenWidth; id < Cmd::kPenWidth + 12; ++id) {
             ids.push_back(id);
         }
-        for (UINT id = 4830; id <= 4835; ++id) {
+        for (UINT id = Cmd::kPenOpaque; id <= Cmd::kPenLast; ++id) {
             ids.push_back(id);
         }
         // The notate-as and accidental commands of the Notes menu's submenus and the grace note.

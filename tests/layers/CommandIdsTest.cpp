@@ -278,6 +278,30 @@ TEST(CommandIds, TheDocumentsCodeHoldsNoBareCommandNumber)
     EXPECT_TRUE(faults.empty()) << "name these through foundation/CommandIds.h:" << Lines(faults);
 }
 
+// The numbers the program sends itself (update hints, notifications) are named nowhere but in the header: a bare
+// one anywhere in the program, or in the tests' support that stands in for its parts, hides who sends it and who
+// listens. The two page numbers are left out: small numbers stand for glyphs and coordinates as well.
+TEST(CommandIds, TheProgramsOwnNumbersAreNamedEverywhere)
+{
+    std::set<unsigned> own;
+    for (const NamedId& id : ParseHeader(Read(kRoot / "foundation" / "CommandIds.h")))
+        if (id.own && id.value >= 1000)
+            own.insert(id.value);
+    ASSERT_GT(own.size(), 10u);
+    std::vector<std::string> faults;
+    for (const char* folder : { "foundation", "draw", "score", "items", "edit", "midi", "InstrMgr", "app", "views",
+                                "document", "tests/support" })
+        for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp") ||
+                entry.path() == kRoot / "foundation" / "CommandIds.h")
+                continue;
+            for (unsigned value : BareCommandNumbers(Read(entry.path()), own))
+                faults.push_back(fs::relative(entry.path(), kRoot).string() + ": " + std::to_string(value));
+        }
+    EXPECT_TRUE(faults.empty()) << "name these through foundation/CommandIds.h:" << Lines(faults);
+}
+
 // The checks themselves, on small texts with a planted fault each.
 TEST(CommandIds, PlantedFaultsAreFound)
 {
