@@ -18,6 +18,7 @@
 #include "platform/app/CPaintDC.h"
 #include "platform/gdi/CDC.h"
 #include "platform/win/Input.h"
+#include "platform/win/InputWait.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -382,6 +383,7 @@ void CMenuBox::TrackMouse(POINT point, int16_t& chosen)
                 chosen = -1;
             }
             ScrollStep(row == 0);
+            m_scrolled = true;
         }
         return;
     }
@@ -451,18 +453,23 @@ int CMenuBox::Open(int x, int y, int initial)
     m_pressPoint = press.Start();
     ScreenToClient(&m_pressPoint);
     POINT now {};
-    while (press.Next(&now)) {
+    // The input count before each look: what comes during the look ends the wait after it at once.
+    for (DWORD seen = InputSequence(); press.Next(&now); seen = InputSequence()) {
+        m_scrolled = false;
         if (!::PtInRect(&m_boxRect, now)) {
             if (chosen >= 0 && beenInside) {
                 DrawItem(chosen, FALSE);
                 chosen = -1;
                 StopNote();
             }
-            continue;
+        } else {
+            beenInside = true;
+            ScreenToClient(&now);
+            TrackMouse(now, chosen);
         }
-        beenInside = true;
-        ScreenToClient(&now);
-        TrackMouse(now, chosen);
+        // A hand at rest waits for its next move or the release; one resting on an arrow row scrolls on meanwhile.
+        if (!m_scrolled && !press.MoveWaiting())
+            WaitForInputAfter(seen);
     }
     ReleaseCapture();
     return chosen;

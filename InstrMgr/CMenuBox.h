@@ -92,6 +92,7 @@ protected:
     POINT m_openingPoint {};
     POINT m_pressPoint {}; // where the press that holds the box open was, in client coordinates
     bool m_openingPending { false };
+    bool m_scrolled { false }; // the last tracking step scrolled: the box looks again without waiting for input
     RECT m_boxRect {};
     std::vector<uint8_t> m_items;
     FontSpec m_font;

@@ -149,6 +149,19 @@ void CTransport::Float(POINT at)
     m_floatPending = false;
 }
 
+void CTransport::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    if (IsFloating() || HitTest(POINT { point.x, point.y }) >= 0) {
+        CToolBox::OnLButtonDblClk(flags, point);
+        return;
+    }
+    RECT docked {};
+    GetWindowRect(&docked);
+    Float(POINT { docked.left, docked.bottom + 8 });
+    if (CFrameWnd* frame = m_pDockSite)
+        frame->ShowControlBar(this, TRUE, FALSE);
+}
+
 void CTransport::ApplyLayout(bool floating)
 {
     if (floating == m_floatingLayout)

@@ -74,6 +74,9 @@ public:
 
 protected:
     void DrawItems(CDC* dc) override;
+    // A double click on the docked bar away from its buttons floats it below where it stood: only floating does
+    // it show the thru buttons.
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
 
 private:
     void SetTransportState(UINT command);

@@ -292,6 +292,13 @@ BOOL CVesApp::InitInstance()
 
     m_pMainWnd->UpdateWindow();
     static_cast<CFrameWnd*>(m_pMainWnd)->LoadBarState(CDesktop::kBarStateSection);
+    // A transport bar restored floating was sized before it floated, in its docked layout: floated again where it
+    // stands, it takes its floating layout and shows its thru buttons.
+    if (CTransport& transport = TheTransport(); transport.m_hWndFloat != nullptr) {
+        RECT placed {};
+        ::GetWindowRect(transport.m_hWndFloat, &placed);
+        transport.Float(POINT { placed.left, placed.top });
+    }
     // The text-style bar shows only while a text is edited, whatever the stored state says.
     if (TheStyleBar().m_hWnd != nullptr)
         static_cast<CFrameWnd*>(m_pMainWnd)->ShowControlBar(&TheStyleBar(), FALSE, FALSE);

@@ -18,6 +18,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/InputWait.h"
 #include "platform/win/Painting.h"
 #include "platform/win/Window.h"
 
@@ -363,9 +364,14 @@ BOOL CPopup::Track(int x, int y, int16_t& cell)
         }
     };
     POINT now {};
-    while (IsMouseButtonDown()) {
+    for (;;) {
+        // The input count before the look: what comes during the look ends the wait at once.
+        const DWORD seen = InputSequence();
+        if (!IsMouseButtonDown())
+            break;
         GetCursorPos(&now);
         follow(now);
+        WaitForInputAfter(seen);
     }
     // The release point too: a quick hand's last move can come in with the release, after the last reading.
     GetCursorPos(&now);

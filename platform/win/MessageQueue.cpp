@@ -1,12 +1,15 @@
 #include "platform/win/MessageQueue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 
 #include "platform/kernel/Kernel.h"
 #include "platform/shell/SystemMetrics.h"
 #include "platform/win/Input.h"
+#include "platform/win/InputWait.h"
+#include "platform/win/ScriptedInput.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
 
@@ -446,6 +449,8 @@ void WaitForInput(winimpl::ThreadQueue& q)
 std::mutex g_registeredLock;
 std::map<std::string, UINT> g_registered;
 
+std::atomic<DWORD> g_inputSequence { 0 };
+
 } // namespace
 
 namespace winimpl {
@@ -464,6 +469,7 @@ bool IsDoubleClick(const ThreadQueue& q, const RawInput& in, HWND target, DWORD 
 void PostRawInput(const RawInput& input)
 {
     ThreadQueue& q = CurrentQueue();
+    ++g_inputSequence;
     {
         std::lock_guard<std::mutex> guard(q.lock);
         QueuedItem* last = nullptr;
@@ -653,6 +659,39 @@ BOOL WaitMessage()
         if (winimpl::RunScriptedStep())
             continue;
         WaitForInput(q);
+    }
+}
+
+DWORD InputSequence()
+{
+    return g_inputSequence.load();
+}
+
+BOOL WaitForInputAfter(DWORD seen, int timeoutMs)
+{
+    winimpl::ThreadQueue& q = winimpl::CurrentQueue();
+    const DWORD start = GetTickCount();
+    for (;;) {
+        ProcessSent(q);
+        winimpl::ScreenPumpEvents(false, 0);
+        if (g_inputSequence.load() != seen || !ScriptedInput().IsDone())
+            return TRUE;
+        int left = -1;
+        if (timeoutMs >= 0) {
+            const DWORD spent = GetTickCount() - start;
+            if (spent >= static_cast<DWORD>(timeoutMs))
+                return FALSE;
+            left = timeoutMs - static_cast<int>(spent);
+        }
+        if (winimpl::ScreenAvailable()) {
+            // Input, a message sent from another thread and the window system's own events all end this wait.
+            winimpl::ScreenPumpEvents(true, left);
+            continue;
+        }
+        // Without a screen input comes only from a scripted user on this thread: look again now and then.
+        std::unique_lock<std::mutex> guard(q.lock);
+        q.changed.wait_for(guard, std::chrono::milliseconds(left < 0 ? 10 : std::min(left, 10)),
+                           [&] { return !q.sent.empty() || g_inputSequence.load() != seen; });
     }
 }
 

@@ -2704,6 +2704,66 @@ std::vector<const CommandRow*> MidiSetupRows()
 }
 
 constexpr const char* kMidiSetupSeen = "midi-setup-seen.txt";
+constexpr const char* kThruSeen = "thru-faces.bin";
+constexpr const char* kTransportTitle = "Transport";
+constexpr int kAssignInstrumentsId = 36402;
+
+// The faces of the floating transport bar's thru buttons (the port and channel's name, the patch's), each once it
+// stands drawn; with `floatIt` the docked bar is floated first by a double click on its end, past its buttons (only
+// floating does it show them). Nothing when a button does not show.
+std::optional<std::pair<ScreenRect, ScreenRect>> ThruButtons(Person& person, bool floatIt)
+{
+    driver::ScenarioDriver& screen = person.Screen();
+    if (floatIt) {
+        const std::optional<TopWindow> frame = person.Frame();
+        const std::optional<Control> bar = frame ? person.ChildWithText(frame->id, kTransportTitle) : std::nullopt;
+        if (!bar)
+            return std::nullopt;
+        screen.DoubleClick(bar->rect.right - 2, bar->rect.CenterY());
+    }
+    const std::optional<TopWindow> floating = person.WaitForWindowTitled(kTransportTitle);
+    if (!floating)
+        return std::nullopt;
+    // The two thru buttons, the port's above the patch's, are the bar's panes.
+    std::vector<Control> panes;
+    if (!screen.WaitUntil(
+            [&] {
+                panes.clear();
+                for (const Control& c : screen.Children(floating->id))
+                    if (c.text == "Pane" && !c.rect.Empty())
+                        panes.push_back(c);
+                return panes.size() == 2;
+            },
+            kReaction, "the thru buttons on the floating transport bar"))
+        return std::nullopt;
+    if (panes[1].rect.top < panes[0].rect.top)
+        std::swap(panes[0], panes[1]);
+    return std::make_pair(panes[0].rect, panes[1].rect);
+}
+
+// A thru button's face as the person reads it: its middle, inside its frame, once it has stopped changing.
+Picture ThruFace(Person& person, const ScreenRect& button)
+{
+    return person.LookSettled(ScreenRect { button.left + 3, button.top + 3, button.right - 3, button.bottom - 3 });
+}
+
+void WriteFace(std::ostream& out, const Picture& face)
+{
+    out << face.width << ' ' << face.height;
+    for (const uint32_t p : face.pixels)
+        out << ' ' << p;
+    out << '\n';
+}
+
+Picture ReadFace(std::istream& in)
+{
+    Picture face;
+    in >> face.width >> face.height;
+    face.pixels.resize(static_cast<size_t>(std::max(0, face.width * face.height)));
+    for (uint32_t& p : face.pixels)
+        in >> p;
+    return face;
+}
 
 // A MIDI setting's dialog opened from its menu item, once it has the keys; nothing when it did not show.
 std::optional<TopWindow> OpenMidiSetup(Person& person, const CommandRow& row)
@@ -2735,6 +2795,11 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
         ASSERT_TRUE(person.WaitUntilGone(offered->id));
         ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
                                      "the first score window"));
+        // The thru buttons as the start shows them: the first output's first channel, no patch chosen.
+        const std::optional<std::pair<ScreenRect, ScreenRect>> thru = ThruButtons(person, true);
+        ASSERT_TRUE(thru) << "the transport bar did not float with its thru buttons";
+        const Picture portAtStart = ThruFace(person, thru->first);
+        const Picture patchAtStart = ThruFace(person, thru->second);
         std::ofstream seen(fs::current_path() / kMidiSetupSeen);
         for (const CommandRow* row : MidiSetupRows()) {
             const std::optional<TopWindow> dialog = OpenMidiSetup(person, *row);
@@ -2752,6 +2817,23 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
             ASSERT_TRUE(person.WaitUntilGone(dialog->id)) << row->first << ": OK did not close its dialog";
             seen << row->first << ' ' << *shown << ' ' << *changed << '\n';
         }
+        // The thru's own port and channel (the first of each) given the last instrument: OK has the thru port
+        // button name it.
+        const std::optional<TopWindow> assign = OpenMidiSetup(person, *RowFor(kAssignInstrumentsId));
+        ASSERT_TRUE(assign) << "Assign Instruments did not show again";
+        const std::optional<Control> instruments = person.ChildWithId(assign->id, kAssignInstrumentList);
+        ASSERT_TRUE(instruments);
+        ASSERT_TRUE(ClickFirstRow(person, assign->id, kAssignChannelList)) << "the first port's first channel";
+        ASSERT_TRUE(ClickFirstRow(person, assign->id, kAssignInstrumentList) && screen.Key("End") &&
+                    screen.WaitUntil([&] { return SelectedRow(person, *instruments) > 0; }, kReaction,
+                                     "the last instrument chosen for the thru's channel"));
+        ASSERT_TRUE(person.ClickChild(assign->id, "OK"));
+        ASSERT_TRUE(person.WaitUntilGone(assign->id));
+        EXPECT_TRUE(screen.WaitUntil([&] { return ThruFace(person, thru->first) != portAtStart; }, kReaction,
+                                     "the thru port button to name the instrument assigned"));
+        EXPECT_EQ(ThruFace(person, thru->second), patchAtStart) << "the thru patch changed with an assignment";
+        std::ofstream faces(fs::current_path() / kThruSeen);
+        WriteFace(faces, portAtStart);
     };
     const std::function<void(Person&)> startAgain = [](Person& person) {
         ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
@@ -2773,6 +2855,18 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
             ASSERT_TRUE(person.WaitUntilGone(dialog->id)) << id << ": Escape did not close its dialog";
         }
         EXPECT_EQ(read, MidiSetupRows().size()) << "what was seen before the restart";
+        // The transport bar floats again where the person left it, its thru port button naming the instrument
+        // assigned, not what the first start showed.
+        std::ifstream faces(fs::current_path() / kThruSeen);
+        const Picture portAtFirstStart = ReadFace(faces);
+        const std::optional<std::pair<ScreenRect, ScreenRect>> thru = ThruButtons(person, false);
+        ASSERT_TRUE(thru) << "the transport bar did not float again after the restart";
+        EXPECT_TRUE(person.Screen().WaitUntil(
+            [&] {
+                const Picture face = ThruFace(person, thru->first);
+                return face.width == portAtFirstStart.width && face != portAtFirstStart;
+            },
+            kReaction, "the thru port button to name the instrument assigned"));
     };
     const ScenarioRun run = RunScenarioSessions({}, { change, startAgain });
     unsetenv("BREVANO_MIDI");

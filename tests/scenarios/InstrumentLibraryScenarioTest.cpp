@@ -42,58 +42,6 @@ int CountDark(const Picture& picture)
     }));
 }
 
-// Holds the mouse on a control until a list box pops up below it, then releases over one of its entries once that
-// entry has lit up; the entries stand in `columns` columns filled top to bottom. False when no list comes, the entry
-// does not light or the list does not go.
-bool ChooseFromListBox(Person& person, const Control& control, int count, int columns, int entry)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    std::vector<uint64_t> before;
-    for (const TopWindow& window : screen.TopWindows())
-        before.push_back(window.id);
-    screen.MoveTo(control.rect.CenterX(), control.rect.CenterY());
-    screen.Press();
-    std::optional<TopWindow> list;
-    std::optional<TopWindow> last;
-    Picture lastLook;
-    // In one place and drawn: the same entries at two looks in a row, so that a change later is a lighting.
-    const bool shown = screen.WaitUntil(
-        [&] {
-            std::optional<TopWindow> seen;
-            for (const TopWindow& window : screen.TopWindows())
-                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    person.IsVisible(window.id))
-                    seen = window;
-            const Picture look = seen ? person.Look(seen->rect) : Picture {};
-            const bool settled = seen && last && seen->id == last->id && seen->rect.left == last->rect.left &&
-                                 seen->rect.top == last->rect.top && seen->rect.right == last->rect.right &&
-                                 seen->rect.bottom == last->rect.bottom && CountDark(look) > 10 && look == lastLook;
-            last = seen;
-            lastLook = look;
-            if (settled)
-                list = seen;
-            return settled;
-        },
-        kReaction, "the list to pop up drawn in its place");
-    if (!shown) {
-        screen.Release();
-        return false;
-    }
-    const int rows = (count + columns - 1) / columns;
-    const int height = list->rect.Height() / rows;
-    const int width = list->rect.Width() / columns;
-    const int entryX = list->rect.left + (entry / rows) * width + width / 2;
-    const int entryY = list->rect.top + (entry % rows) * height + height / 2;
-    // The middle of the entry, where its lighting shows whatever its text.
-    const ScreenRect middle { entryX - 3, entryY - 2, entryX + 3, entryY + 2 };
-    const Picture unlit = person.Look(middle);
-    screen.MoveTo(entryX, entryY);
-    const bool lit =
-        screen.WaitUntil([&] { return person.Look(middle) != unlit; }, kReaction, "the entry to light up");
-    screen.Release();
-    return person.WaitUntilGone(list->id) && lit;
-}
-
 // Opens Setup Track on the first staff, picks the library's entry in the instrument box, keeps a picture of the
 // dialog and saves the score after OK; the saved file, or an empty path when a step failed. `first` acts before
 // and `prepare` readies the run's folder, when given.
@@ -117,7 +65,8 @@ fs::path PickInstrument(int entry, const char* picture, const std::function<void
         const std::optional<Control> box = person.ChildWithId(dialog->id, kInstrumentBox);
         ASSERT_TRUE(box) << "the instrument box";
         const Picture before = person.Look(box->rect);
-        ASSERT_TRUE(ChooseFromListBox(person, *box, kInstruments, kListColumns, entry));
+        ASSERT_TRUE(person.ChooseFromGridPopup(box->rect.CenterX(), box->rect.CenterY(), kInstruments, kListColumns,
+                                               entry));
         ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(box->rect) != before; }, kReaction,
                                               "the instrument's name in the box"));
         // A percussion staff's map grid drawn with its first drum: the dialog as a person sees it.

@@ -103,62 +103,6 @@ ScreenRect Cell(const Control& grid, int row, int column)
     return ScreenRect { left, top, left + kColumnWidths[column], top + kDrumRowHeight };
 }
 
-// Holds the mouse on a control until a list pops up below it, stays where it is and shows its entries, then goes to
-// one of its entries (the entries go down `columns` columns) and releases there once that entry has lit up. The
-// pointer comes to the entry in two moves, as a hand does; a list may see them as one on a busy machine, and must
-// light the entry under the pointer either way. The entry is not the list's current one (that one is lit from the
-// start). A list known to open with its left edge at `opensAt` is taken only there (a window may show for a moment
-// before it moves to its place).
-bool ChooseFromGridPopup(Person& person, int x, int y, int count, int columns, int entry, int opensAt = -1)
-{
-    driver::ScenarioDriver& screen = person.Screen();
-    std::vector<uint64_t> before;
-    for (const TopWindow& window : screen.TopWindows())
-        before.push_back(window.id);
-    screen.MoveTo(x, y);
-    screen.Press();
-    std::optional<TopWindow> list;
-    std::optional<TopWindow> last;
-    Picture lastLook;
-    const bool shown = screen.WaitUntil(
-        [&] {
-            std::optional<TopWindow> seen;
-            for (const TopWindow& window : screen.TopWindows())
-                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
-                    (opensAt < 0 || std::abs(window.rect.left - opensAt) <= 3) && person.IsVisible(window.id))
-                    seen = window;
-            // In one place and drawn: the same entries at two looks in a row, so that a change later is a lighting.
-            const Picture look = seen ? person.Look(seen->rect) : Picture {};
-            const bool settled = seen && last && seen->id == last->id && seen->rect.left == last->rect.left &&
-                                 seen->rect.top == last->rect.top && seen->rect.right == last->rect.right &&
-                                 seen->rect.bottom == last->rect.bottom && Ink(look) > 10 && look == lastLook;
-            last = seen;
-            lastLook = look;
-            if (settled)
-                list = seen;
-            return settled;
-        },
-        kReaction, "the pop-up drawn in its place");
-    if (!shown) {
-        screen.Release();
-        return false;
-    }
-    const int rows = (count + columns - 1) / columns;
-    const int height = list->rect.Height() / rows;
-    const int width = list->rect.Width() / columns;
-    const int entryX = list->rect.left + (entry / rows) * width + width / 2;
-    const int entryY = list->rect.top + (entry % rows) * height + height / 2;
-    // The middle of the entry, where its lighting shows whatever its text; the list stands drawn and still now.
-    const ScreenRect middle { entryX - 3, entryY - 2, entryX + 3, entryY + 2 };
-    const Picture unlit = person.Look(middle);
-    screen.MoveTo(entryX - 4, entryY);
-    screen.MoveTo(entryX, entryY);
-    const bool lit =
-        screen.WaitUntil([&] { return person.Look(middle) != unlit; }, kReaction, "the entry to light up");
-    screen.Release();
-    return person.WaitUntilGone(list->id) && lit;
-}
-
 // Presses on a point, waits for the position chooser's staff to pop up around it, drags `up` pixels up until the
 // head has moved and releases there; true once the chooser has gone again.
 bool DragPosition(Person& person, int x, int y, int up)
@@ -209,8 +153,8 @@ std::optional<PercussionDialog> OpenOnDrums(Person& person)
     if (!box)
         return std::nullopt;
     const ScreenRect boxRect = box->rect;
-    if (!ChooseFromGridPopup(person, boxRect.CenterX(), boxRect.CenterY(), kDrumInstruments, kDrumListColumns,
-                             kDrumCount))
+    if (!person.ChooseFromGridPopup(boxRect.CenterX(), boxRect.CenterY(), kDrumInstruments, kDrumListColumns,
+                                    kDrumCount))
         return std::nullopt;
     std::optional<Control> grid;
     // The last row's name and the instrument box's name drawn: the dialog as a person sees it.
@@ -267,7 +211,7 @@ TEST(PercussionScenario, SetupTracksMapGrid_ShowsTheKitAndTakesAHeadAndAPosition
         person.SaveFrameShot("scenario-setup-track-percussion-map.png");
         // Row 1 (the second drum, key 36 at -3): the head palette's cell 5, then two steps up.
         const ScreenRect head = Cell(open.grid, 1, kHeadColumn);
-        ASSERT_TRUE(ChooseFromGridPopup(person, head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
+        ASSERT_TRUE(person.ChooseFromGridPopup(head.CenterX(), head.CenterY(), kHeads, kHeads / kHeadRows, 5));
         const ScreenRect position = Cell(open.grid, 1, kPositionColumn);
         ASSERT_TRUE(DragPosition(person, position.CenterX(), position.CenterY(), 4));
         person.SaveFrameShot("scenario-setup-track-percussion-edited.png");
@@ -304,13 +248,13 @@ TEST(PercussionScenario, SetupTracksMapGrid_TakesADrumFromTheDrumMenuByPitchOrNa
             const ScreenRect pitch = Cell(open.grid, 0, kPitchColumn);
             const Picture firstRow = person.Look(pitch);
             ASSERT_TRUE(
-                ChooseFromGridPopup(person, pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
+                person.ChooseFromGridPopup(pitch.CenterX(), pitch.CenterY(), kKeys, kMenuColumns, 57, pitch.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(pitch) != firstRow; }, kReaction,
                                                   "the first row's new pitch"));
             const ScreenRect name = Cell(open.grid, 2, kNameColumn);
             const Picture thirdRow = person.Look(name);
             ASSERT_TRUE(
-                ChooseFromGridPopup(person, name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
+                person.ChooseFromGridPopup(name.CenterX(), name.CenterY(), kKeys, kMenuColumns, 55, name.left));
             ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.Look(name) != thirdRow; }, kReaction,
                                                   "the third row's new name"));
             person.SaveFrameShot("scenario-setup-track-drum-menu.png");

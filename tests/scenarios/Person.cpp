@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
@@ -464,6 +465,64 @@ bool Person::EnterNotesOnMiddleLine(const Control& pane, int count)
     }
     return m_screen.WaitUntil([&] { return Frame() && Frame()->title.find('*') != std::string::npos; }, kReaction,
                               "the score to show it was changed");
+}
+
+namespace {
+// Dark pixels in a picture: the ink of text and images.
+int DarkPixels(const Picture& picture)
+{
+    return static_cast<int>(std::count_if(picture.pixels.begin(), picture.pixels.end(), [](uint32_t p) {
+        return ((p >> 16) & 0xFF) < 96 && ((p >> 8) & 0xFF) < 96 && (p & 0xFF) < 96;
+    }));
+}
+} // namespace
+
+bool Person::ChooseFromGridPopup(int x, int y, int count, int columns, int entry, int opensAt)
+{
+    std::vector<uint64_t> before;
+    for (const TopWindow& window : m_screen.TopWindows())
+        before.push_back(window.id);
+    m_screen.MoveTo(x, y);
+    m_screen.Press();
+    std::optional<TopWindow> list;
+    std::optional<TopWindow> last;
+    Picture lastLook;
+    const bool shown = m_screen.WaitUntil(
+        [&] {
+            std::optional<TopWindow> seen;
+            for (const TopWindow& window : m_screen.TopWindows())
+                if (std::find(before.begin(), before.end(), window.id) == before.end() && !window.rect.Empty() &&
+                    (opensAt < 0 || std::abs(window.rect.left - opensAt) <= 3) && IsVisible(window.id))
+                    seen = window;
+            // In one place and drawn: the same entries at two looks in a row, so that a change later is a lighting.
+            const Picture look = seen ? Look(seen->rect) : Picture {};
+            const bool settled = seen && last && seen->id == last->id && seen->rect.left == last->rect.left &&
+                                 seen->rect.top == last->rect.top && seen->rect.right == last->rect.right &&
+                                 seen->rect.bottom == last->rect.bottom && DarkPixels(look) > 10 && look == lastLook;
+            last = seen;
+            lastLook = look;
+            if (settled)
+                list = seen;
+            return settled;
+        },
+        kReaction, "the pop-up drawn in its place");
+    if (!shown) {
+        m_screen.Release();
+        return false;
+    }
+    const int rows = (count + columns - 1) / columns;
+    const int height = list->rect.Height() / rows;
+    const int width = list->rect.Width() / columns;
+    const int entryX = list->rect.left + (entry / rows) * width + width / 2;
+    const int entryY = list->rect.top + (entry % rows) * height + height / 2;
+    // The middle of the entry, where its lighting shows whatever its text; the list stands drawn and still now.
+    const ScreenRect middle { entryX - 3, entryY - 2, entryX + 3, entryY + 2 };
+    const Picture unlit = Look(middle);
+    m_screen.MoveTo(entryX - 4, entryY);
+    m_screen.MoveTo(entryX, entryY);
+    const bool lit = m_screen.WaitUntil([&] { return Look(middle) != unlit; }, kReaction, "the entry to light up");
+    m_screen.Release();
+    return WaitUntilGone(list->id) && lit;
 }
 
 bool Person::DragRubberBand(int fromX, int fromY, int toX, int toY)

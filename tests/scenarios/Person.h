@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/driver/ScenarioDriver.h"
@@ -111,6 +111,14 @@ public:
     // A rubber band drawn from one screen point to another with the button held, as a person draws it: the pointer
     // rested at the start first, the button let go once the band's outline shows. False when it never showed.
     bool DragRubberBand(int fromX, int fromY, int toX, int toY);
+    // Holds the mouse at a screen point until a list or grid pops up, stands in one place and shows its entries,
+    // then goes to one of its `count` entries (they go down `columns` columns, filled column by column) and releases
+    // there once that entry has lit up. The pointer comes to the entry in two moves, as a hand does; a list may see
+    // them as one on a busy machine, and must light the entry under the pointer either way. The entry is not the
+    // list's current one (that one is lit from the start). A list known to open with its left edge at `opensAt` is
+    // taken only there (a window may show for a moment before it moves to its place). False when no list comes,
+    // the entry does not light or the list does not go.
+    bool ChooseFromGridPopup(int x, int y, int count, int columns, int entry, int opensAt = -1);
     // File > Save As accepted as proposed, or under `name` typed into the dialog. The file it made (one not in the
     // current folder before), once it is there; empty when none came.
     std::filesystem::path SaveAs(const std::string& name = {});
