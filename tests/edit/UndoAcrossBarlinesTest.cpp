@@ -180,7 +180,9 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         ASSERT_TRUE(static_cast<CRawNote*>(f.Notes(0, 0).at(3))->IsHeadAccidentalShown(0));
     };
     const std::vector<Case> cases = {
-        { "delete accidental of a head on the staff above", CAddAcciTask::kDeleteCommand, { { 0, 2, 1 } },
+        { "delete accidental of a head on the staff above",
+          CAddAcciTask::kDeleteCommand,
+          { { 0, 2, 1 } },
           crossStaffSharp },
         { "flat on a head on the staff above", CAddAcciTask::kFlatCommand, { { 0, 2, 1 } }, crossStaffSharp },
         // The tie's end mark lies in the next measure.
