@@ -42,9 +42,11 @@ void CAddAcciTask::ProcessItem()
     int16_t firstBar = m_bar;
     int16_t lastBar = m_bar;
     note->GetBarRange(&firstBar, &lastBar, m_trkBarRec);
-    if (!BackupTrackBars(m_track, firstBar, m_track, lastBar)) {
-        ThrowMemoryError();
+    for (int bar = firstBar; bar <= lastBar; ++bar) {
+        SaveAccidentalReach(bar);
     }
+    // Saving measures the areas of what it saved, other track measures among them.
+    m_trkBarRec->SetContext();
     // From a click on the page rather than a menu or key: the click's own press, though its release came since.
     const bool buttonDown = IsPressBeingHandled() != FALSE;
     const bool bracketed = CurrentTool().caution != 0 && buttonDown;
@@ -106,6 +108,20 @@ void CAddAcciTask::ProcessItem()
     SetChanged(true);
 }
 
+void CAddAcciTask::SaveAccidentalReach(int bar)
+{
+    CTrkBar* trkBar = m_score->GetTrackBar(m_track, bar);
+    if (trkBar == nullptr) {
+        return;
+    }
+    int first = m_track;
+    int last = m_track;
+    trkBar->GetAccidentalReach(&first, &last);
+    if (!BackupTrackBars(first, bar, last, bar)) {
+        ThrowMemoryError();
+    }
+}
+
 void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* startNote, int startHead, int code)
 {
     for (bool forward : { false, true }) {
@@ -148,9 +164,7 @@ void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* star
                 otherBar >= m_score->GetBarCount()) {
                 break;
             }
-            if (!BackupTrackBar(m_track, otherBar)) {
-                ThrowMemoryError();
-            }
+            SaveAccidentalReach(otherBar);
             CTrkBar* otherTrkBar = m_score->GetTrackBar(m_track, otherBar);
             otherTrkBar->SetContext();
             auto* otherNote = static_cast<CRawNote*>(other);

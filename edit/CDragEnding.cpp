@@ -209,8 +209,11 @@ void CDragEnding::DropEndHandle(CDragState* state, CEnding* ending)
         if (m_oldLastBar >= 0 && m_oldLastBar < barCount) {
             BackupBar(m_oldLastBar);
             m_score->GetBar(m_oldLastBar)->RemoveJumperOfKind(kJumperRepeat);
+            // The end barline it loses takes less room, as a barline the barline tool sets does.
+            m_score->GetBar(m_oldLastBar)->CalcMargins();
         }
         end->AddRepeat();
+        end->CalcMargins();
     }
     end->Invalidate();
 }

@@ -494,13 +494,12 @@ void CDragTask::OnButtonUp(CPoint current, CPoint previous, CPoint down)
     if (m_doc != nullptr) {
         m_doc->GetSelection()->Recount();
     }
-    if (moved || m_copyDrag != 0) {
-        if (m_trkBarRec != nullptr) {
-            m_trkBarRec->RecalcTimes();
-        }
-        if (m_signaturePass && m_score != nullptr) {
-            m_score->UpdateSignatures(0, FALSE);
-        }
+    if ((moved || m_copyDrag != 0) && m_trkBarRec != nullptr) {
+        m_trkBarRec->RecalcTimes();
+    }
+    // A clef placed by a click changes the later systems' starts as one dragged there does.
+    if (m_signaturePass && m_score != nullptr && (moved || m_copyDrag != 0 || IsChanged())) {
+        m_score->UpdateSignatures(0, FALSE);
     }
     if (m_doc != nullptr) {
         m_doc->GetCursor().voice = m_voice;

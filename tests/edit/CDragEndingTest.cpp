@@ -178,6 +178,31 @@ TEST_F(EndingDrag, TheRightCornerDraggedOntoTheNextMeasureWidensTheEnding)
     EXPECT_FALSE(HasRepeat(1));
 }
 
+// The repeat sign the first ending's end takes (and the one its former end loses) changes the room at those
+// measures' ends as a relayout of the page gives it: Undo of a later edit that lays the pages out again must not
+// find other measures than the drag left.
+TEST_F(EndingDrag, TheRepeatMovedWithTheEndingsEndTakesItsRoomAtOnce)
+{
+    OpenEnding(kJumperFirstEnding, false);
+    ASSERT_TRUE(doc->GetScore()->GetBar(0)->AddRepeat());
+    doc->GetScore()->GetBar(0)->CalcMargins();
+    CBar* next = doc->GetScore()->GetBar(1);
+    const POINT corner = PartAt(CEnding::kRightCornerPart);
+    DragPart(CEnding::kRightCornerPart, (next->GetLeft() + next->GetRight()) / 2 - corner.x, 0);
+    ASSERT_TRUE(HasRepeat(1));
+    auto records = [this] {
+        std::vector<BYTE> bytes;
+        for (int b = 0; b < 2; ++b) {
+            const BYTE* rec = doc->GetScore()->GetBar(b)->Rec();
+            bytes.insert(bytes.end(), rec, rec + BarRecord::kItems);
+        }
+        return bytes;
+    };
+    const std::vector<BYTE> dropped = records();
+    doc->LayoutAllPages(TRUE);
+    EXPECT_TRUE(records() == dropped) << "the measures' room differs from the relayout's";
+}
+
 TEST_F(EndingDrag, TheRightCornerReleasedInItsOwnMeasureKeepsWhereItWasLet)
 {
     OpenEnding(kJumperSecondEnding, false);

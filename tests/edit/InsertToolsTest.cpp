@@ -421,6 +421,42 @@ TEST_F(InsertTools, AClefDroppedBeforeTheCursorsMeasureIsUndoneByteForByte)
     }
 }
 
+// A clef placed by a click (no movement), inside the first system or at the score's very start, shows at the start
+// of the next system as one dragged there does; the file reads back to the same bytes.
+TEST_F(InsertTools, AClickedClefShowsAtTheNextSystemsStart)
+{
+    struct Case {
+        const char* name;
+        int bar;
+        int pos;
+        std::vector<POINT> path;
+    };
+    const Case cases[] = {
+        { "clicked inside the first system", 1, 500, {} },
+        { "clicked at the very start", 0, 0, {} },
+        { "dragged inside the first system", 1, 400, { POINT { 0, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open3(2, 6, 3);
+        ASSERT_GE(Score().GetLineCount(), 2);
+        CurrentTool().paletteCell = 6;
+        const fixture::Bytes bytes = fixture::SaveToBytes(*doc);
+        std::vector<POINT> path = c.path;
+        if (!path.empty()) {
+            path[0] = At(1, c.bar, c.pos + 100);
+        }
+        Use([&] { return GetToolFactory().NewClefTool(doc, 4900); }, 1, c.bar, c.pos, path);
+        EXPECT_EQ(Score().GetLine(1)->GetStaff(1)->GetClef(), CClefTool::ClefOfCell(6));
+        EXPECT_EQ(Score().GetLine(1)->GetStaff(0)->GetClef(), Score().GetLine(0)->GetStaff(0)->GetClef());
+        const fixture::Bytes saved = fixture::SaveToBytes(*doc);
+        CVesDoc reopened;
+        fixture::ReadFromBytes(reopened, saved);
+        EXPECT_TRUE(fixture::SaveToBytes(reopened) == saved) << "the file reads back to other bytes";
+        ExpectUndoRedo(bytes);
+    }
+}
+
 TEST_F(InsertTools, ABarlineGoesToTheStartOrEndByTheHalfClicked)
 {
     Open3();

@@ -177,6 +177,8 @@ private:
     std::mt19937 m_sideRng;
     std::vector<BYTE> m_savedContent;
     bool m_savedUnselected { false };
+    // A step counted as an edit without changing the bytes (Paste Special with every choice off) since the save.
+    bool m_markedWithoutChange { false };
     CDocTemplate* m_window;
     bool m_lyrics { false };
     bool m_checkTimes { false };

@@ -449,6 +449,32 @@ TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfALeftOutCommandRunClean)
     EXPECT_EQ(hideShow.Stepped().count(33006), 1u) << "the seed no longer reaches Hide/Show Staves";
 }
 
+// The seeds that found the faults of the last commands the default mix left out, each with its mix: every command
+// of that time (the dialog commands in), on scores that hide a stem in each track as the shards' do.
+TEST_F(RandomEdits, TheSeedsThatFoundAFaultOfADialogCommandRunClean)
+{
+    struct Case {
+        uint32_t seed;
+        bool pasteSpecial; // in the mix
+        const char* fault;
+    };
+    const Case cases[] = {
+        { 508, true, "Paste Special with every choice off: its step, which counts as an edit, taken for a fault" },
+        { 228, false, "Delete Accidental, Undo: a track measure's record other than before" },
+    };
+    for (const Case& c : cases) {
+        std::vector<UINT> mix;
+        for (UINT id : fixture::RandomEditSequence::AllCommands()) {
+            if (c.pasteSpecial || id != Cmd::kPasteSpecial) {
+                mix.push_back(id);
+            }
+        }
+        fixture::RandomEditSequence sequence(c.seed, mix);
+        sequence.SetHiddenStems(true);
+        EXPECT_EQ(sequence.Run(kSteps), "") << c.fault;
+    }
+}
+
 // The seeds that found a fault of a mouse edit, run with the kinds and commands there were then (the insertion tools
 // and Natural came later and would change the seed's draws), and with every kind and command.
 TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
@@ -483,6 +509,10 @@ TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
     EXPECT_EQ(fixture::RandomEditSequence(1, WindowCommands(), app->docTemplate, { Mouse::BarlinesTool }).Run(kSteps),
               "")
         << "a repeat placed with the barline tool, read back";
+    // Found with the clef tool alone: a clef clicked into the first system (step 32) left the later systems' starts
+    // with the old clef, which reading the file back changed.
+    EXPECT_EQ(fixture::RandomEditSequence(1, WindowCommands(), app->docTemplate, { Mouse::ClefsTool }).Run(kSteps), "")
+        << "a clef placed with the clef tool at the score's start, read back";
 }
 
 } // namespace

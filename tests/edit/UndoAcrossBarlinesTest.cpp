@@ -20,6 +20,7 @@
 #include "items/BeamRecord.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"
+#include "items/KeyClefTables.h"
 #include "items/NoteRecord.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/win/ScriptedInput.h"
@@ -166,7 +167,24 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         BYTE* head = static_cast<CRawNote*>(f.Notes(0, 1).at(3))->GetHead(0);
         StoreU8(head + HeadRecord::kAccidental, 0x24);
     };
+    // A head of track 1 drawn on track 0's staff, sharpened: track 0's next note on that line shows a natural,
+    // which the head's accidental taken away (or changed) takes away too.
+    const auto crossStaffSharp = [](UndoAcrossBarlines& f) {
+        auto* note = static_cast<CRawNote*>(f.Notes(0, 1).at(2));
+        BYTE* head = note->GetHead(0);
+        StoreU8(head + HeadRecord::kTrill, static_cast<BYTE>(7 << HeadRecord::kStaffOffsetShift));
+        note->SetHeadAccidentalCode(0, kAccSharp);
+        note->SetHeadAccidentalShown(0, true);
+        note->SetHeadKey(0, 72);
+        f.Score().GetTrackBar(1, 0)->UpdateAccidentals();
+        ASSERT_TRUE(static_cast<CRawNote*>(f.Notes(0, 0).at(3))->IsHeadAccidentalShown(0));
+    };
     const std::vector<Case> cases = {
+        { "delete accidental of a head on the staff above",
+          CAddAcciTask::kDeleteCommand,
+          { { 0, 2, 1 } },
+          crossStaffSharp },
+        { "flat on a head on the staff above", CAddAcciTask::kFlatCommand, { { 0, 2, 1 } }, crossStaffSharp },
         // The tie's end mark lies in the next measure.
         { "grace note tied into the next measure", CGraceTask::kNotateAsCommand, { { 0, 7 } } },
         // The tie's record and its start mark lie in the measure before.
