@@ -1022,6 +1022,8 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             pending.pitch = static_cast<BYTE>(note.key);
             pending.velocity = static_cast<BYTE>(note.velocity);
             pending.releaseVelocity = static_cast<BYTE>(note.releaseVelocity);
+            // The staff's measures hold raw notes only until the staff is transcribed below.
+            pending.noBeamsOrTuplets = true;
             CTrkBar* trkBar = score->GetTrackBar(target, m);
             if (trkBar == nullptr || !trkBar->AddRawNote(pending)) {
                 return kErrOutOfMemory;

@@ -87,8 +87,9 @@ BYTE* CItemBuffer::InsertAt(int16_t time, int size)
         BYTE* data = GetData();
         for (;;) {
             BYTE* record = data + offset;
-            // A list without its end record inside the bytes in use has no place for a new record.
-            if (!Contains(record)) {
+            // A list without its end record inside the bytes in use has no place for a new record. (The block was
+            // looked up once above: the walk runs over every record before the new one.)
+            if (!ContainsAt(data, offset)) {
                 return nullptr;
             }
             if (RecordType(record) == ItemRecord::kEndType) {

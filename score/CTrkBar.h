@@ -41,6 +41,9 @@ struct PendingNote {
     BYTE pitch { 60 }; // sounding MIDI key
     BYTE velocity { 64 };
     BYTE releaseVelocity { 64 };
+    // The measure is known to hold no beam or tuplet yet (an import placing the notes of a new score): the note's
+    // first stem then has nothing that follows it to mark, and the measure is not searched for such.
+    bool noBeamsOrTuplets { false };
 };
 
 // Where a tie chain starts and ends: measure index and time in ticks from that measure's start (the end time is
