@@ -583,8 +583,8 @@ void CTranscriber::ListTupletCandidates(CTrkBar* trkBar)
             const int32_t time = raw->GetSignedTime();
             const int32_t performed = time + transcriber::AverageOnset(raw);
             const int32_t play = transcriber::AveragePlay(raw);
-            m_tupletCandidates.push_back(
-                { transcriber::OffsetOf(trkBar, raw), true, time, static_cast<double>(performed + play), performed, play });
+            const double end = performed + play;
+            m_tupletCandidates.push_back({ transcriber::OffsetOf(trkBar, raw), true, time, end, performed, play });
         }
     }
 }
