@@ -232,13 +232,13 @@ CBarItem* CTrkBar::NewItem(int16_t time, int size)
     return item;
 }
 
-CBarItem* CTrkBar::AddNewItem(BYTE type, int16_t time)
+CBarItem* CTrkBar::AddNewItem(BYTE type, int16_t time, uint32_t searchFrom)
 {
     const int size = GetMemoryItemSize(type, 0);
     if (size == 0) {
         return nullptr;
     }
-    BYTE* record = Buffer().InsertAt(time, size);
+    BYTE* record = Buffer().InsertAt(time, size, searchFrom);
     if (record == nullptr) {
         return nullptr;
     }

@@ -252,14 +252,18 @@ private:
 
 } // namespace
 
-bool CTrkBar::AddRawNote(const PendingNote& pending)
+bool CTrkBar::AddRawNote(const PendingNote& pending, uint32_t* searchFrom)
 {
     SetContext();
     CBar* bar = GetBar();
     const int32_t time = std::clamp<int32_t>(pending.time, 0, 32767);
-    CBarItem* made = AddNewItem(kRawNoteItem, static_cast<int16_t>(time));
+    CBarItem* made = AddNewItem(kRawNoteItem, static_cast<int16_t>(time), searchFrom != nullptr ? *searchFrom : 0);
     if (made == nullptr) {
         return false;
+    }
+    if (searchFrom != nullptr) {
+        *searchFrom = static_cast<uint32_t>(reinterpret_cast<BYTE*>(made) - reinterpret_cast<BYTE*>(GetItemBuffer())) +
+                      static_cast<uint32_t>(made->GetSize());
     }
     auto* note = static_cast<CRawNote*>(made);
     std::memset(note->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kNewNoteStoredSize - NoteRecord::kTupletCount);
