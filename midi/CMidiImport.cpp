@@ -1011,6 +1011,13 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             // A data item has no position: its data bytes stand where other items keep theirs.
             item->SetData(d.data1, d.data2);
         }
+        // Where each measure's last note went (and its time): a later note of the measure looks for its place from
+        // there rather than from the measure's start.
+        struct Placed {
+            uint32_t after { 0 };
+            int32_t time { INT32_MIN };
+        };
+        std::vector<Placed> placed(static_cast<size_t>(bars) * (split ? 2 : 1));
         for (const MidiNote& note : content.notes) {
             const int target = split && note.key < row.split ? static_cast<int>(t) + 1 : static_cast<int>(t);
             const int m = std::min(MeasureAt(tempo.measures, note.start), bars - 1);
@@ -1022,8 +1029,18 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             pending.pitch = static_cast<BYTE>(note.key);
             pending.velocity = static_cast<BYTE>(note.velocity);
             pending.releaseVelocity = static_cast<BYTE>(note.releaseVelocity);
+            // The staff's measures hold raw notes only until the staff is transcribed below.
+            pending.noBeamsOrTuplets = true;
             CTrkBar* trkBar = score->GetTrackBar(target, m);
-            if (trkBar == nullptr || !trkBar->AddRawNote(pending)) {
+            if (trkBar == nullptr || m < 0) {
+                return kErrOutOfMemory;
+            }
+            Placed& last = placed[static_cast<size_t>((target - static_cast<int>(t)) * bars + m)];
+            if (pending.time < last.time) {
+                last.after = 0;
+            }
+            last.time = pending.time;
+            if (!trkBar->AddRawNote(pending, &last.after)) {
                 return kErrOutOfMemory;
             }
         }

@@ -76,7 +76,7 @@ bool CItemBuffer::Contains(const BYTE* record) const
     return ContainsAt(data, static_cast<uint64_t>(record - data));
 }
 
-BYTE* CItemBuffer::InsertAt(int16_t time, int size)
+BYTE* CItemBuffer::InsertAt(int16_t time, int size, uint32_t from)
 {
     if (size < BarItemRecord::kEndMemorySize || size > 32767) {
         return nullptr;
@@ -85,10 +85,12 @@ BYTE* CItemBuffer::InsertAt(int16_t time, int size)
     uint32_t offset = 0;
     if (count > 0) {
         BYTE* data = GetData();
+        offset = ContainsAt(data, from) ? from : 0;
         for (;;) {
             BYTE* record = data + offset;
-            // A list without its end record inside the bytes in use has no place for a new record.
-            if (!Contains(record)) {
+            // A list without its end record inside the bytes in use has no place for a new record. (The block was
+            // looked up once above: the walk runs over every record before the new one.)
+            if (!ContainsAt(data, offset)) {
                 return nullptr;
             }
             if (RecordType(record) == ItemRecord::kEndType) {

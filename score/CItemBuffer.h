@@ -36,8 +36,10 @@ public:
     // Resizes (or first allocates) the block to n bytes; FALSE with the buffer unchanged when memory runs out.
     BOOL SetSize(uint32_t n);
     // Inserts a zeroed record of `size` bytes before the first live record with a later time (the end record at
-    // the latest) and sets its time; null when the buffer cannot grow or holds no sound list.
-    BYTE* InsertAt(int16_t time, int size);
+    // the latest) and sets its time; null when the buffer cannot grow or holds no sound list. The search starts
+    // at the record at offset `from` when the caller knows that every record before it is removed or starts no
+    // later (notes put in in time order: the place of the last one); one that is no record there starts it at 0.
+    BYTE* InsertAt(int16_t time, int size, uint32_t from = 0);
     // Grows (zeroed bytes at the record's end) or shrinks (its last bytes dropped) a record in place; answers its
     // new address, null when the buffer cannot grow or the record does not lie inside the buffer.
     BYTE* Resize(BYTE* record, int delta);

@@ -317,7 +317,7 @@ void CTranscriber::OrderChordNotes(CTrkBar* trkBar)
     }
 }
 
-bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* source)
+bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* source, bool respell)
 {
     const int count = source->GetHeadCount();
     const int32_t shift = static_cast<int32_t>(source->GetSignedTime()) - (*target)->GetSignedTime();
@@ -334,7 +334,9 @@ bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* 
         return false;
     }
     *target = grown;
-    RespellChord(trkBar, grown);
+    if (respell) {
+        RespellChord(trkBar, grown);
+    }
     return true;
 }
 
@@ -481,6 +483,15 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawN
         return count;
     };
 
+    // Each grown chord is spelt once, when the merges are done (the notes that grew, while still live).
+    std::vector<bool> grew(count, false);
+    const auto respellGrown = [&] {
+        for (size_t i = 0; i < count; ++i) {
+            if (grew[i] && notes[i].live) {
+                RespellChord(trkBar, noteAt(i));
+            }
+        }
+    };
     // Every live note before `walked`, the grown one aside, has nothing behind it to join.
     size_t walked = 0;
     size_t grown = count;
@@ -515,14 +526,17 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawN
             ++walked;
         }
         if (target == count) {
+            respellGrown();
             return true;
         }
         CRawNote* into = noteAt(target);
         const int64_t before = into->GetSize();
-        if (!MergeIntoChord(trkBar, &into, noteAt(source))) {
+        if (!MergeIntoChord(trkBar, &into, noteAt(source), false)) {
+            respellGrown();
             return false;
         }
         notes[source].live = false;
+        grew[target] = true;
         if (target + 1 < count) {
             moveFrom(target + 1, into->GetSize() - before);
         }

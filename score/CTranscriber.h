@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/WinTypes.h"
@@ -82,7 +83,10 @@ private:
     bool SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext);
     void OrderChordNotes(CTrkBar* trkBar);
     bool BuildChords(CTrkBar* trkBar);
-    bool MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* source);
+    // Takes the source's heads into the target (`target` follows it when the record moves). The chord is spelt
+    // anew unless `respell` is false: a run of merges that spells each grown chord once at its end (the spelling
+    // is worked out from the pitches alone, so only the last one counts).
+    bool MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* source, bool respell = true);
     void RespellChord(CTrkBar* trkBar, CRawNote* note);
     bool DetectTuplets(CTrkBar* trkBar);
     bool MergeNearNotes(CTrkBar* trkBar);
@@ -100,7 +104,18 @@ private:
     // (false when notation already stands there or runs into it), the ratio their number gives, their slots
     // (false when a lone note fits none), whether each sits on its slot, and the tuplet written.
     static int32_t FirstTupletWindow(const MeterInfo& meter);
-    bool GatherTupletNotes(CTrkBar* trkBar, TupletWindow& t) const;
+    // The voice's notes and raw notes to transcribe in list order, read once and again only after a tuplet is
+    // written: every window of a measure looks through them, and reading a raw note's onset averages its heads.
+    struct TupletCandidate {
+        uint32_t offset;
+        bool raw;          // a raw note to transcribe; else a written note
+        int32_t time;      // the record's time
+        double end;        // a written note's end; a raw note's averaged performed end
+        int32_t performed; // a raw note's averaged performed onset
+        int32_t play;      // a raw note's averaged play length
+    };
+    void ListTupletCandidates(CTrkBar* trkBar);
+    bool GatherTupletNotes(TupletWindow& t) const;
     static void ChooseTupletRatio(const MeterInfo& meter, TupletWindow& t);
     bool AssignTupletSlots(CTrkBar* trkBar, TupletWindow& t) const;
     bool TupletSitsOnSlots(CTrkBar* trkBar, const TupletWindow& t) const;
@@ -144,6 +159,14 @@ private:
     CTrkBar* m_trkBar { nullptr };
     std::vector<NoteMark> m_continuation;
     std::vector<NoteMark> m_extend;
+    std::vector<TupletCandidate> m_tupletCandidates;
+    // NotateVoice's copies of the raw notes it writes: their bytes, each copy's start and type, and the copies.
+    std::vector<BYTE> m_collectedBytes;
+    std::vector<std::pair<size_t, BYTE>> m_collectedStarts;
+    std::vector<CRawNote*> m_collected;
+    // WriteNote's match of each written head to its raw head.
+    std::vector<int> m_headFrom;
+    std::vector<bool> m_rawHeadUsed;
 };
 
 // The program's one engine.

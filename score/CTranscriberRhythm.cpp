@@ -203,23 +203,35 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             item->Deselect();
         }
     }
-    std::vector<TranscriberRhythmRecordCopy> collected;
+    // Copies of the voice's raw notes, outside every track measure, back to back in one buffer the engine keeps
+    // (no allocation a note); each is built as its item class once all are in place.
+    m_collectedBytes.clear();
+    m_collectedStarts.clear();
     for (CBarItem* item : trkBar->LiveItems()) {
         if (item->GetVoice() == voice && ToTranscribe(item)) {
-            collected.emplace_back(item);
+            const auto* bytes = reinterpret_cast<const BYTE*>(item);
+            m_collectedStarts.push_back({ m_collectedBytes.size(), item->GetType() });
+            m_collectedBytes.insert(m_collectedBytes.end(), bytes, bytes + item->GetSize());
             item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kRemoved));
         }
+    }
+    std::vector<CRawNote*>& collected = m_collected;
+    collected.clear();
+    for (const auto& [start, type] : m_collectedStarts) {
+        BYTE* bytes = m_collectedBytes.data() + start;
+        CreateItem(type, bytes);
+        collected.push_back(reinterpret_cast<CRawNote*>(bytes));
     }
     const int32_t pickup = trkBar->GetPickupGap();
     const MeterInfo meter = ReadMeter(trkBar->GetBar(), false);
     std::vector<int32_t> slotEnds(collected.size());
     for (size_t i = 0; i < collected.size(); ++i) {
-        CRawNote* note = collected[i].Note();
+        CRawNote* note = collected[i];
         const int32_t time = note->GetSignedTime();
         int32_t next = INT32_MAX;
         for (size_t j = i + 1; j < collected.size(); ++j) {
-            if (collected[j].Note()->GetSignedTime() > time) {
-                next = collected[j].Note()->GetSignedTime();
+            if (collected[j]->GetSignedTime() > time) {
+                next = collected[j]->GetSignedTime();
                 break;
             }
         }
@@ -233,7 +245,7 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
     }
     std::vector<Segment> segments;
     for (size_t i = 0; i < collected.size(); ++i) {
-        CRawNote* note = collected[i].Note();
+        CRawNote* note = collected[i];
         int32_t time = note->GetSignedTime();
         // A pickup's first note played early belongs at the pickup's start.
         if (time == pickup + m_grid && transcriber::HeadOnset(note, 0) < -(m_grid / 2) &&
@@ -387,8 +399,10 @@ bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE
 
         const bool last = j + 1 == segments.size();
         // Making the note may put its heads in stem order: each head finds its own raw head again.
-        std::vector<int> from(static_cast<size_t>(heads));
-        std::vector<bool> usedRaw(static_cast<size_t>(heads), false);
+        std::vector<int>& from = m_headFrom;
+        std::vector<bool>& usedRaw = m_rawHeadUsed;
+        from.assign(static_cast<size_t>(heads), 0);
+        usedRaw.assign(static_cast<size_t>(heads), false);
         for (int h = 0; h < heads; ++h) {
             from[h] = h;
             for (int r = 0; r < heads; ++r) {
@@ -523,14 +537,20 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
     if (!MergeNearNotes(trkBar)) {
         return false;
     }
+    ListTupletCandidates(trkBar);
     // Below the dotted beat of a compound meter the windows are its thirds, the eighths, and their halves: three
     // notes in an eighth are a triplet of sixteenths (a jig's turn).
+    TupletWindow t;
     for (; window > m_grid; window = window == 720 ? 240 : window / 2) {
         for (int32_t w = 0; w + window <= meter.barLength; w += window) {
-            TupletWindow t;
             t.start = w;
             t.length = window;
-            if (!GatherTupletNotes(trkBar, t) || t.taken.empty()) {
+            t.taken.clear();
+            t.count = 0;
+            t.normal = 2;
+            t.slot = 0;
+            t.slotOf.clear();
+            if (!GatherTupletNotes(t) || t.taken.empty()) {
                 continue;
             }
             ChooseTupletRatio(meter, t);
@@ -540,9 +560,33 @@ bool CTranscriber::DetectTuplets(CTrkBar* trkBar)
             if (!MakeTuplet(trkBar, t)) {
                 return false;
             }
+            // The tuplet's notes replaced raw notes and the records moved.
+            ListTupletCandidates(trkBar);
         }
     }
     return true;
+}
+
+void CTranscriber::ListTupletCandidates(CTrkBar* trkBar)
+{
+    m_tupletCandidates.clear();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() != m_voice) {
+            continue;
+        }
+        if (TranscriberRhythmIsNote(item)) {
+            auto* note = static_cast<CRawNote*>(item);
+            m_tupletCandidates.push_back(
+                { transcriber::OffsetOf(trkBar, note), false, note->GetSignedTime(), note->GetEndTime(), 0, 0 });
+        } else if (ToTranscribe(item)) {
+            auto* raw = static_cast<CRawNote*>(item);
+            const int32_t time = raw->GetSignedTime();
+            const int32_t performed = time + transcriber::AverageOnset(raw);
+            const int32_t play = transcriber::AveragePlay(raw);
+            const double end = performed + play;
+            m_tupletCandidates.push_back({ transcriber::OffsetOf(trkBar, raw), true, time, end, performed, play });
+        }
+    }
 }
 
 CRawNote* CTranscriber::TupletNote(CTrkBar* trkBar, const TupletWindow& t, int i)
@@ -556,47 +600,38 @@ int32_t CTranscriber::TupletOnset(CTrkBar* trkBar, const TupletWindow& t, int i)
     return note->GetSignedTime() + transcriber::AverageOnset(note);
 }
 
-bool CTranscriber::GatherTupletNotes(CTrkBar* trkBar, TupletWindow& t) const
+bool CTranscriber::GatherTupletNotes(TupletWindow& t) const
 {
     const int32_t w = t.start;
     const int32_t window = t.length;
-    for (CBarItem* item : trkBar->LiveItems()) {
-        if (item->GetVoice() != m_voice) {
-            continue;
-        }
-        if (TranscriberRhythmIsNote(item)) {
-            auto* note = static_cast<CRawNote*>(item);
-            const int32_t time = note->GetSignedTime();
-            if (time >= w + window) {
+    for (const TupletCandidate& item : m_tupletCandidates) {
+        if (!item.raw) {
+            if (item.time >= w + window) {
                 break;
             }
             // The window already holds notation, or a note runs into it.
-            if (time >= w || (t.taken.empty() && note->GetEndTime() > w)) {
+            if (item.time >= w || (t.taken.empty() && item.end > w)) {
                 return false;
             }
             continue;
         }
-        if (!ToTranscribe(item)) {
-            continue;
-        }
-        auto* raw = static_cast<CRawNote*>(item);
-        const int32_t onset = RoundHalfDown(raw->GetSignedTime() + transcriber::AverageOnset(raw), window / 4);
+        const int32_t onset = RoundHalfDown(item.performed, window / 4);
         if (onset >= w + window) {
             break;
         }
         if (onset < w) {
-            if (t.taken.empty() && transcriber::AverageEnd(raw) > w + m_grid) {
+            if (t.taken.empty() && item.end > w + m_grid) {
                 return false;
             }
             continue;
         }
-        if (m_multiVoice && Quantize(transcriber::AveragePlay(raw)) > window / 2) {
+        if (m_multiVoice && Quantize(item.play) > window / 2) {
             continue;
         }
         if (t.taken.size() == 9) {
             break;
         }
-        t.taken.push_back(transcriber::OffsetOf(trkBar, raw));
+        t.taken.push_back(item.offset);
     }
     return true;
 }

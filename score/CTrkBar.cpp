@@ -232,13 +232,13 @@ CBarItem* CTrkBar::NewItem(int16_t time, int size)
     return item;
 }
 
-CBarItem* CTrkBar::AddNewItem(BYTE type, int16_t time)
+CBarItem* CTrkBar::AddNewItem(BYTE type, int16_t time, uint32_t searchFrom)
 {
     const int size = GetMemoryItemSize(type, 0);
     if (size == 0) {
         return nullptr;
     }
-    BYTE* record = Buffer().InsertAt(time, size);
+    BYTE* record = Buffer().InsertAt(time, size, searchFrom);
     if (record == nullptr) {
         return nullptr;
     }
@@ -410,18 +410,29 @@ bool CTrkBar::ExchangeRecords(BYTE* a, BYTE* b)
 
 void CTrkBar::SortItems()
 {
-    BYTE* data = Buffer().GetData();
+    // Exchanges move records inside the buffer and never resize it: its block is looked up once.
+    const CItemBuffer buffer = Buffer();
+    BYTE* data = buffer.GetData();
     if (data == nullptr) {
         return;
     }
+    // The record after the one at `offset` (as NextRecord answers it), or null.
+    const auto next = [&](uint32_t offset) -> CBarItem* {
+        if (!buffer.ContainsAt(data, offset) || reinterpret_cast<CBarItem*>(data + offset)->IsEndRecord()) {
+            return nullptr;
+        }
+        const uint64_t at = offset + static_cast<uint64_t>(RecordSize(data + offset));
+        return buffer.ContainsAt(data, at) ? reinterpret_cast<CBarItem*>(data + at) : nullptr;
+    };
     // Adjacent exchange that restarts from the start after each exchange. The pairs in front of an exchanged
     // pair are unchanged and were in order, so the walk resumes one pair back, with the same result.
     std::vector<uint32_t> path;
     try {
+        path.reserve(64);
         path.push_back(0);
         for (;;) {
             auto* a = reinterpret_cast<CBarItem*>(data + path.back());
-            CBarItem* b = NextRecord(a);
+            CBarItem* b = next(path.back());
             if (b == nullptr || b->IsEndRecord()) {
                 return;
             }

@@ -41,6 +41,9 @@ struct PendingNote {
     BYTE pitch { 60 }; // sounding MIDI key
     BYTE velocity { 64 };
     BYTE releaseVelocity { 64 };
+    // The measure is known to hold no beam or tuplet yet (an import placing the notes of a new score): the note's
+    // first stem then has nothing that follows it to mark, and the measure is not searched for such.
+    bool noBeamsOrTuplets { false };
 };
 
 // Where a tie chain starts and ends: measure index and time in ticks from that measure's start (the end time is
@@ -114,7 +117,8 @@ public:
     // Whether a record lies in this track measure's buffer.
     bool HoldsRecord(const CBarItem* record) const;
     CBarItem* NewItem(int16_t time, int size);
-    CBarItem* AddNewItem(BYTE type, int16_t time);
+    // `searchFrom`: where the search for the record's place may start (see CItemBuffer::InsertAt).
+    CBarItem* AddNewItem(BYTE type, int16_t time, uint32_t searchFrom = 0);
     // Inserts a byte copy of record at the place for its own time; the record may lie in this very buffer.
     CBarItem* InsertItem(const CBarItem* record);
     CBarItem* ResizeItem(CBarItem* record, int delta);
@@ -322,8 +326,10 @@ public:
     /// Voices (CTrkBarVoices.cpp)
     // Inserts a raw note of one head at the note's time and voice: its key raised by the track's transposition
     // while the track is shown transposed, placed and spelled for the clef and key in force, with the longest
-    // value that its length fills. False when the record cannot be inserted.
-    bool AddRawNote(const PendingNote& note);
+    // value that its length fills. False when the record cannot be inserted. With `searchFrom`, the search for the
+    // note's place starts there (every record before it is removed or starts no later than the note) and moves on
+    // past the new note: notes put in in time order do not each walk the measure from its start.
+    bool AddRawNote(const PendingNote& note, uint32_t* searchFrom = nullptr);
     // The stretches of the measure that no note or rest of the voice covers, from its start to its played length
     // (tuplet members count by their ratio); with replace set the voice's rests are first marked removed. The
     // start times and lengths go to the lists; answers how many.

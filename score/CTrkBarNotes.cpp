@@ -102,9 +102,9 @@ void CTrkBar::StartClefAndKey(int16_t* clef, int16_t* key, bool* changesHere) co
 {
     if (changesHere != nullptr)
         *changesHere = true;
+    // The track's start is read only where it is needed: the table, once made, answers every measure.
     int16_t c = 0;
     int16_t k = 0;
-    GetTrackStartClefAndKey(&c, &k);
     CScore* score = FindScore();
     const int track = GetTrackIndex();
     const int measure = GetMeasure();
@@ -117,6 +117,7 @@ void CTrkBar::StartClefAndKey(int16_t* clef, int16_t* key, bool* changesHere) co
         std::vector<StartClefKeyCache::Entry>& starts = cache->m_tracks[static_cast<size_t>(track)];
         if (starts.empty()) {
             // Each measure's start: the last clef and key of the measures before it, carried forward.
+            GetTrackStartClefAndKey(&c, &k);
             starts.reserve(static_cast<size_t>(score->GetBarCount()));
             for (int m = 0; m < score->GetBarCount(); ++m) {
                 int16_t barClef = -1;
@@ -133,6 +134,7 @@ void CTrkBar::StartClefAndKey(int16_t* clef, int16_t* key, bool* changesHere) co
         if (changesHere != nullptr)
             *changesHere = start.changesHere;
     } else if (score != nullptr && track < score->GetTrackCount()) {
+        GetTrackStartClefAndKey(&c, &k);
         bool clefFound = false;
         bool keyFound = false;
         for (int m = measure - 1; m >= 0 && !(clefFound && keyFound); --m) {

@@ -1,6 +1,7 @@
 // The track measure's voice services: raw notes put in from a performance, gaps of a voice and the rests that fill
 // them, stems by voice, tie chains, notes split over a barline and positions worked out again from times.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -83,10 +84,20 @@ Value TripletRestAt(int32_t time, int32_t length)
 // The longest value that fits in a length, with up to two dots when allowed; 0 ticks when none does.
 Value LongestValueIn(int32_t length, bool dotted)
 {
+    // Every value's ticks with each count of dots, worked out once: an import asks this for every note it reads.
+    static const auto kTicks = [] {
+        std::array<std::array<int32_t, 3>, kLastValue + 1> ticks {};
+        for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
+            for (int dots = 0; dots <= 2; ++dots) {
+                ticks[static_cast<size_t>(code)][static_cast<size_t>(dots)] = DottedTicks(code, dots);
+            }
+        }
+        return ticks;
+    }();
     Value best { 0, 0, 0 };
     for (int code = kTrkBarVoicesFirstValue; code <= kLastValue; ++code) {
         for (int dots = dotted ? 2 : 0; dots >= 0; --dots) {
-            const int32_t ticks = DottedTicks(code, dots);
+            const int32_t ticks = kTicks[static_cast<size_t>(code)][static_cast<size_t>(dots)];
             if (ticks <= length && ticks > best.ticks) {
                 best = Value { static_cast<BYTE>(code), static_cast<BYTE>(dots), ticks };
             }
@@ -241,14 +252,18 @@ private:
 
 } // namespace
 
-bool CTrkBar::AddRawNote(const PendingNote& pending)
+bool CTrkBar::AddRawNote(const PendingNote& pending, uint32_t* searchFrom)
 {
     SetContext();
     CBar* bar = GetBar();
     const int32_t time = std::clamp<int32_t>(pending.time, 0, 32767);
-    CBarItem* made = AddNewItem(kRawNoteItem, static_cast<int16_t>(time));
+    CBarItem* made = AddNewItem(kRawNoteItem, static_cast<int16_t>(time), searchFrom != nullptr ? *searchFrom : 0);
     if (made == nullptr) {
         return false;
+    }
+    if (searchFrom != nullptr) {
+        *searchFrom = static_cast<uint32_t>(reinterpret_cast<BYTE*>(made) - reinterpret_cast<BYTE*>(GetItemBuffer())) +
+                      static_cast<uint32_t>(made->GetSize());
     }
     auto* note = static_cast<CRawNote*>(made);
     std::memset(note->Rec() + NoteRecord::kTupletCount, 0, NoteRecord::kNewNoteStoredSize - NoteRecord::kTupletCount);
@@ -280,6 +295,12 @@ bool CTrkBar::AddRawNote(const PendingNote& pending)
     if (track != nullptr) {
         const int shape = track->GetHeadForPitch(note->GetHeadKey(0), -1);
         StoreHeadShape(head + HeadRecord::kShape, shape, 0);
+    }
+    if (pending.noBeamsOrTuplets && !note->IsFixedLine()) {
+        // The stem the direction gives, set first: with nothing to mark, the stem is then not a change.
+        CTrack* current = Current().track;
+        const int voiceStem = current != nullptr ? current->GetVoiceStemDir(note->GetVoice()) : 0;
+        note->SetStemUp(voiceStem == 1 || (voiceStem != 2 && note->GetAutoStemUp()));
     }
     note->SetStemDirection(3, FALSE);
     return true;
@@ -1188,8 +1209,18 @@ void CTrkBar::RespaceRetimed(const VoiceTimes& before)
 
 void CTrkBar::RespaceItems(int voice)
 {
+    // A voice without notes or rests has nothing to place: one walk finds the voices in use rather than one walk
+    // for each of the eight (voice 0 is always placed, as it places the clefs too).
+    unsigned used = 1;
+    if (voice < 0) {
+        for (CBarItem* rec : LiveItems()) {
+            if (TrkBarVoicesIsRhythm(rec)) {
+                used |= 1U << (rec->GetVoice() & 7);
+            }
+        }
+    }
     for (int v = 0; v < 8; ++v) {
-        if (voice < 0 || v == voice) {
+        if (voice < 0 ? (used & (1U << v)) != 0 : v == voice) {
             RespaceVoice(v, nullptr);
         }
     }
@@ -1214,7 +1245,15 @@ void CTrkBar::RespaceVoice(int v, const std::vector<bool>* only)
     std::vector<int> order;
     int rhythmCount = 0;
     int rhythmIndex = 0;
+    // Whether the voice has a lyric, dynamic or hairpin here that a moved note takes along (most measures have none,
+    // and each move would look for them through the whole measure).
+    bool carried = false;
     for (CBarItem* rec : LiveItems()) {
+        const BYTE type = rec->GetType();
+        if (!TrkBarVoicesIsRhythm(rec) && rec->GetVoice() == v &&
+            (type == kLyricItem || type == kDynamicItem || type == kCrescItem)) {
+            carried = true;
+        }
         if (TrkBarVoicesIsRhythm(rec) && rec->GetVoice() == v) {
             items.push_back(rec);
             order.push_back(rhythmIndex++);
@@ -1268,14 +1307,16 @@ void CTrkBar::RespaceVoice(int v, const std::vector<bool>* only)
             rec->SetPos(m.to);
             return;
         }
-        for (CBarItem* other : LiveItems()) {
-            if (other == rec || TrkBarVoicesIsRhythm(other) || other->GetVoice() != v || other->GetPos() != m.from ||
-                other->GetTime() != rec->GetTime()) {
-                continue;
-            }
-            const BYTE t = other->GetType();
-            if (t == kLyricItem || t == kDynamicItem || t == kCrescItem) {
-                other->SetPos(m.to);
+        if (carried) {
+            for (CBarItem* other : LiveItems()) {
+                if (other == rec || TrkBarVoicesIsRhythm(other) || other->GetVoice() != v ||
+                    other->GetPos() != m.from || other->GetTime() != rec->GetTime()) {
+                    continue;
+                }
+                const BYTE t = other->GetType();
+                if (t == kLyricItem || t == kDynamicItem || t == kCrescItem) {
+                    other->SetPos(m.to);
+                }
             }
         }
         if (rec->IsNoteOrRaw()) {

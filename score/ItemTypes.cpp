@@ -1,5 +1,6 @@
 #include "score/ItemTypes.h"
 
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -60,14 +61,21 @@ constexpr TypeEntry kTypeTable[] = {
     { kEndItem, BarItemRecord::kEndStoredSize, "CBarItem" },
 };
 
+// Each type byte's first entry in the table (-1 for none): every record's size is asked for on every walk, and the
+// notes stand near the table's end.
+constexpr auto kTypeIndex = [] {
+    std::array<int8_t, 256> index {};
+    index.fill(-1);
+    for (size_t i = std::size(kTypeTable); i-- > 0;) {
+        index[kTypeTable[i].type] = static_cast<int8_t>(i);
+    }
+    return index;
+}();
+
 const TypeEntry* ItemTypesFindEntry(BYTE type)
 {
-    for (const TypeEntry& e : kTypeTable) {
-        if (e.type == type) {
-            return &e;
-        }
-    }
-    return nullptr;
+    const int i = kTypeIndex[type];
+    return i >= 0 ? &kTypeTable[i] : nullptr;
 }
 
 struct GraphicShape {

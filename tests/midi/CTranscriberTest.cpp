@@ -321,6 +321,15 @@ const EngineCase kEngineCases[] = {
         { 0, 480, 69, 1440 } },
       "| N0:5[5:4] 60@0/90 N96:5[5:4] 62@0/90 N192:5[5:4] 64@0/90 N288:5[5:4] 65@0/90 N384:5[5:4] 67@0/90 N480:2.1 "
       "69@0/1440" },
+    // The second group is looked for after the first one's notes were written and the records moved.
+    { "TwoQuarterTripletsInOneMeasure",
+      1,
+      4,
+      4,
+      { { 0, 0, 60, 300 }, { 0, 320, 62, 300 }, { 0, 640, 64, 300 }, { 0, 960, 65, 300 }, { 0, 1280, 67, 300 },
+        { 0, 1600, 69, 300 } },
+      "| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/300 N640:3[3:2b] 64@0/300 T N960:3[3:2b] 65@0/300 N1280:3[3:2b] "
+      "67@0/300 N1600:3[3:2b] 69@0/300" },
     { "TwoNoteTripletWithAnEmptySlot",
       1,
       4,
