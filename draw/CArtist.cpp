@@ -1,5 +1,7 @@
 #include "draw/CArtist.h"
 
+#include <algorithm>
+
 #include "draw/DrawContext.h"
 #include "draw/DrawSettings.h"
 #include "platform/core/MulDiv.h"
@@ -48,7 +50,8 @@ CArtist::~CArtist()
             dc->SelectObject(m_displacedFont);
     }
     DeleteObject(m_pathPen);
-    DeleteObject(m_pen);
+    for (const KeptPen& kept : m_keptPens)
+        DeleteObject(kept.pen);
     DeleteObject(m_deviceFont);
     ForgetArtistStates(this);
 }
@@ -193,9 +196,16 @@ LOGPEN CArtist::GetPenInfo()
 {
     LOGPEN pen {};
     pen.lopnWidth.x = 1;
-    if (CDC* dc = DC())
-        if (::GetObject(dc->GetCurrentObject(OBJ_PEN), sizeof pen, &pen) == 0)
+    if (CDC* dc = DC()) {
+        const HGDIOBJ current = dc->GetCurrentObject(OBJ_PEN);
+        // The artist's own pen answers from what it read back when it made it.
+        if (current != nullptr && current == m_pen)
+            for (const KeptPen& kept : m_keptPens)
+                if (kept.pen == m_pen)
+                    return kept.made;
+        if (::GetObject(current, sizeof pen, &pen) == 0)
             pen.lopnWidth.x = 1;
+    }
     return pen;
 }
 
@@ -204,14 +214,54 @@ void CArtist::SetPenInfo(const LOGPEN& pen)
     CDC* dc = DC();
     if (!dc)
         return;
+    HPEN next = CachedPen(pen);
+    // The pen the artist found stays the one to give back: the new pen takes the place of whichever is selected.
+    if (next != nullptr && m_displacedPen != nullptr && dc->SelectObject(next) != nullptr) {
+        m_pen = next;
+        return;
+    }
     if (m_displacedPen) {
         dc->SelectObject(m_displacedPen);
         m_displacedPen = nullptr;
     }
-    DeleteObject(m_pen);
-    m_pen = CreatePenIndirect(&pen);
+    m_pen = next;
     if (m_pen)
         m_displacedPen = static_cast<HPEN>(dc->SelectObject(m_pen));
+}
+
+HPEN CArtist::CachedPen(const LOGPEN& pen)
+{
+    ++m_penUses;
+    for (KeptPen& kept : m_keptPens) {
+        if (kept.info.lopnStyle == pen.lopnStyle && kept.info.lopnWidth.x == pen.lopnWidth.x &&
+            kept.info.lopnColor == pen.lopnColor) {
+            kept.lastUse = m_penUses;
+            return kept.pen;
+        }
+    }
+    HPEN made = CreatePenIndirect(&pen);
+    if (made == nullptr)
+        return nullptr;
+    // What the pen reads back as (a wide pen draws solid), for GetPenInfo.
+    LOGPEN readBack {};
+    if (::GetObject(made, sizeof readBack, &readBack) == 0)
+        readBack = LOGPEN { PS_SOLID, { 1, 0 }, 0 };
+    if (m_keptPens.size() >= kKeptPens) {
+        // The least recently used pen that nothing holds selected makes room (a pen another context still holds
+        // cannot be deleted); when every one is held, the list grows.
+        std::vector<KeptPen*> byAge;
+        for (KeptPen& kept : m_keptPens)
+            byAge.push_back(&kept);
+        std::sort(byAge.begin(), byAge.end(), [](const KeptPen* a, const KeptPen* b) { return a->lastUse < b->lastUse; });
+        for (KeptPen* old : byAge) {
+            if (old->pen != m_pen && DeleteObject(old->pen)) {
+                *old = KeptPen { pen, readBack, made, m_penUses };
+                return made;
+            }
+        }
+    }
+    m_keptPens.push_back(KeptPen { pen, readBack, made, m_penUses });
+    return made;
 }
 
 void CArtist::SetPenWidth(int width)
@@ -370,7 +420,6 @@ void CArtist::RestoreSelection(const ArtistSelection& saved)
         if (m_displacedFont)
             dc->SelectObject(m_displacedFont);
     }
-    DeleteObject(m_pen);
     DeleteObject(m_deviceFont);
     m_pen = saved.pen;
     m_displacedPen = saved.displacedPen;

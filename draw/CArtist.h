@@ -189,6 +189,9 @@ public:
     // Style, width (pixels) and colour of the pen selected in the drawing context.
     LOGPEN GetPenInfo();
     void SetPenInfo(const LOGPEN& pen);
+    // The artist's pen for a style, width and colour, made once: a page changes pens on almost every drawing, and
+    // making and deleting a pen each time cost more than drawing with it.
+    HPEN CachedPen(const LOGPEN& pen);
     // A geometric pen of the current width and colour with the end cap, and a path begun; EndPenPath strokes it.
     void BeginPenPath(UINT endCap);
     void EndPenPath();
@@ -272,6 +275,16 @@ protected:
     int16_t m_glyphDrop { 0 };
     int16_t m_roundHint { 0 };
     FontSpec m_font { -1, 9, 0, 0 };
+    struct KeptPen {
+        LOGPEN info;
+        LOGPEN made;
+        HPEN pen { nullptr };
+        uint32_t lastUse { 0 };
+    };
+    static constexpr size_t kKeptPens = 24;
+    std::vector<KeptPen> m_keptPens;
+    uint32_t m_penUses { 0 };
+    // The kept pen the artist selected last (owned by m_keptPens).
     HPEN m_pen { nullptr };
     HPEN m_displacedPen { nullptr };
     HFONT m_deviceFont { nullptr };

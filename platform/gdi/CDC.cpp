@@ -1616,7 +1616,8 @@ HGDIOBJ CDC::SelectObject(HGDIOBJ object)
         SelectClipRgn(static_cast<HRGN>(object));
         return nullptr;
     }
-    Retain(object, 1);
+    // The object's state is at hand: only the one it displaces is looked up.
+    state->selectCount += 1;
     Retain(previous, -1);
     return previous;
 }

@@ -67,6 +67,31 @@ TEST_F(ArtistTest, PenWidthsInTwentiethsBecomePixels)
     EXPECT_EQ(DC().GetCurrentObject(OBJ_PEN), pen);
 }
 
+TEST_F(ArtistTest, PensAreMadeOnceAndKeptWhileWidthsChangeBackAndForth)
+{
+    A().SetPenWidth(40);
+    const HGDIOBJ two = DC().GetCurrentObject(OBJ_PEN);
+    A().SetPenWidth(60);
+    const HGDIOBJ three = DC().GetCurrentObject(OBJ_PEN);
+    EXPECT_NE(two, three);
+    A().SetPenWidth(40);
+    EXPECT_EQ(DC().GetCurrentObject(OBJ_PEN), two) << "the two-pixel pen again, not a new one";
+    A().SetPenWidth(60);
+    EXPECT_EQ(DC().GetCurrentObject(OBJ_PEN), three);
+    // More widths than the artist keeps pens for: each still draws its own width, the pens made over are
+    // dropped, and the first width comes back as a working pen.
+    for (int pixels = 1; pixels <= 40; ++pixels) {
+        A().SetPenWidth(pixels * 20);
+        EXPECT_EQ(A().GetPenWidth(), pixels);
+    }
+    for (int pixels : { 2, 3, 5 }) {
+        Image().Clear();
+        A().SetPenWidth(pixels * 20);
+        A().DrawLine(10, 30, 60, 30);
+        EXPECT_EQ(Image().InkedRows(35).size(), static_cast<size_t>(pixels)) << pixels << " pixels";
+    }
+}
+
 TEST_F(ArtistTest, SetColorRecreatesThePenOnlyWhenItsColourChanges)
 {
     A().SetPenWidth(40);
