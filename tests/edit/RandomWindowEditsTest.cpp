@@ -149,7 +149,9 @@ TEST_F(RandomToolWindowKinds, EveryTrackCellAndTheLyricsWindowChangeTheFile)
 // The seeds that found a fault, each replayed with the kinds drawn when it was found: a lyric line typed for verse 7
 // came back from the file as verse 3 (the track list's cells and the Lyrics window); Duplicate Previous of the Step
 // Input window over a measure that held the same already took an Undo step that changed nothing (with the Step
-// Input window as well, each window drawn as often as three cells).
+// Input window as well, each window drawn as often as three cells); a line typed shorter than it was left the items
+// of the syllables gone to the next drawing, inside Enharmonic, whose Undo did not give them back (every default
+// edit, a score with lyrics).
 TEST_F(RandomToolWindowKinds, TheSeedsThatFoundAFaultRunClean)
 {
     std::vector<Edit> cells;
@@ -167,12 +169,15 @@ TEST_F(RandomToolWindowKinds, TheSeedsThatFoundAFaultRunClean)
         const char* fault;
         uint32_t seed;
         const std::vector<Edit>& kinds;
+        bool lyrics;
     } seeds[] = {
-        { "a lyric line's verse read back as another", 3, withLyrics },
-        { "Duplicate Previous onto the same notes took an empty step", 3, withSteps },
+        { "a lyric line's verse read back as another", 3, withLyrics, false },
+        { "Duplicate Previous onto the same notes took an empty step", 3, withSteps, false },
+        { "a line typed shorter left its items to be let go by the next edit's drawing", 14,
+          fixture::RandomEditSequence::DefaultToolWindowEdits(), true },
     };
     for (const auto& found : seeds) {
-        EXPECT_EQ(Run(found.seed, nullptr, found.kinds), "") << found.fault;
+        EXPECT_EQ(Run(found.seed, nullptr, found.kinds, found.lyrics), "") << found.fault;
     }
 }
 

@@ -448,6 +448,21 @@ TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
     EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two three four");
 }
 
+// Words typed shorter than the line had: the items of the syllables gone are let go as the line is stored, not by
+// whichever edit draws them next (whose Undo would not give them back as they were).
+TEST_F(LyricWindow, StoringAShorterLineLetsGoOfTheItemsOfTheSyllablesGone)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("a b c d e f");
+    Click(CLyricWnd::kApply);
+    ASSERT_EQ(Placed().size(), 6u);
+    m_wnd.GetTextField()->SetText("a b");
+    Click(IDCANCEL);
+    EXPECT_EQ(Placed(), (Placements { { 0, 0 }, { 0, 1 } }));
+}
+
 // Every verse the window offers survives a save and a reopening: a line's verse lies where a measure item keeps its
 // selection flags, which reading clears.
 TEST_F(LyricWindow, EveryVerseOfALineIsReadBackFromTheFile)
