@@ -948,8 +948,24 @@ BOOL CStepWnd::OnOptionCommand(UINT command)
     case kTiePreviousTwo:
         return m_doc != nullptr && m_doc->GetScore() != nullptr ? TiePreviousTwo() : FALSE;
     case kDuplicatePrevious:
-    case kDuplicateToEnd:
-        return m_doc != nullptr && m_doc->GetScore() != nullptr ? DuplicatePrevious(command == kDuplicateToEnd) : FALSE;
+    case kDuplicateToEnd: {
+        if (m_doc == nullptr || m_doc->GetScore() == nullptr) {
+            return FALSE;
+        }
+        std::vector<BYTE> before;
+        const bool kept = m_doc->ContentBytes(&before) != FALSE;
+        const int position = m_doc->GetHistory().GetPosition();
+        const BOOL done = DuplicatePrevious(command == kDuplicateToEnd);
+        // The step is recorded before the copy is made: a copy onto measures that already hold the same is no step.
+        std::vector<BYTE> after;
+        if (done && kept && m_doc->GetHistory().GetPosition() == position + 1 && m_doc->ContentBytes(&after) &&
+            after == before) {
+            m_doc->UndoTask();
+            m_doc->GetHistory().DropRedoTasks();
+            return FALSE;
+        }
+        return done;
+    }
     default:
         return FALSE;
     }

@@ -28,6 +28,7 @@
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
 #include "score/ItemList.h"
+#include "score/ItemRecord.h"
 #include "score/TransportState.h"
 
 namespace {
@@ -468,6 +469,19 @@ BOOL CLyricWnd::StoreLine()
         const int width = m_text->GetCharPos(end).x - m_text->GetCharPos(start).x;
         StoreI16(syllable + SyllableRecord::kWidth, static_cast<int16_t>(width));
     }
+    // Items of the line whose syllable it no longer holds are let go now, as the next drawing would let them go: the
+    // store is no Undo step, and the edit that happens to draw them next must not find them changed by its drawing.
+    const int syllables = line->GetTextLength() > 0 && line->GetRunCount() > 0 ? line->GetSyllableCount() : 0;
+    ForEachLyricBar(m_score, [&](int, int, CTrkBar* trkBar) {
+        for (CBarItem* item : trkBar->LiveItems()) {
+            auto* lyric = item->IsLyric() ? static_cast<CLyric*>(item) : nullptr;
+            if (lyric != nullptr && lyric->GetLineIndex() == m_current &&
+                (lyric->GetSyllableIndex() < 0 || lyric->GetSyllableIndex() >= syllables)) {
+                item->SetFlags(static_cast<BYTE>(item->GetFlags() | BarItemRecord::kRemoved));
+            }
+        }
+        return true;
+    });
     SetTab(m_current, line->GetName(), false);
     m_shownState = FieldState();
     if (m_doc != nullptr) {

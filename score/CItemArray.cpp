@@ -107,7 +107,11 @@ void CItemArray::ReadData(CFile& file)
     }
     discard.Commit();
     UnpackItems(temp.get(), data, header.count);
-    ClearSelectionMarks(data, header.count);
+    // A lyric line carries no selection mark: built by its type code it would be taken for a measure item, whose
+    // flags lie where the line keeps its verse.
+    if (ListKind() != ItemListKind::lyricLines) {
+        ClearSelectionMarks(data, header.count);
+    }
     AdoptBlock(block, header);
 }
 

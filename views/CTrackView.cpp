@@ -504,8 +504,10 @@ POINT CTrackView::PopupPoint(int row, int position) const
 
 void CTrackView::Modified()
 {
+    // The cells change the track records outside the history: the mark says whether the file must be saved again,
+    // so a value put back, or an entry that changed nothing, leaves the score as clean as it was.
     if (m_doc != nullptr)
-        m_doc->SetModified(true);
+        m_doc->MarkModifiedByContent();
 }
 
 void CTrackView::OnClick(int x, int y, UINT)
@@ -541,6 +543,8 @@ void CTrackView::OnClick(int x, int y, UINT)
         if (track->GetVoiceCount() > 1) {
             track->SetStaffFlag(TrackRecord::kExpanded, !track->IsExpanded());
             RebuildRows();
+            // The file keeps whether the voices are shown apart.
+            Modified();
         }
         break;
     case kMute:
@@ -761,7 +765,11 @@ void CTrackView::ApplyEditorValue(int trackIndex, int voice, int value)
     // An entry opened before the score began to play.
     if (!ScoreEditsAllowed() && (m_editorKind == kKeyPlus || m_editorKind == kVoices))
         return;
-    Modified();
+    // Whatever the entry stored, the mark follows it.
+    struct MarkAfter {
+        CTrackView* view;
+        ~MarkAfter() { view->Modified(); }
+    } markAfter { this };
     CTrack* track = TrackAt(trackIndex);
     if (track == nullptr)
         return;

@@ -584,6 +584,14 @@ TEST_F(StepInput, DuplicatePreviousCopiesTheMeasureBeforeAndUndoes)
     const std::string rest = std::to_string(kRestItem);
     EXPECT_EQ(Describe(Items()), "0:" + note + "@0 64; 0:" + rest + "@480; 1:" + note + "@0 64; 1:" + rest +
                                      "@480; 2:" + note + "@0 64; 2:" + rest + "@480; ");
+    // Again over measures that hold the same already: nothing changes and no step is taken.
+    const Bytes copied = fixture::SaveToBytes(*m_doc);
+    const int steps = m_doc->GetHistory().GetCount();
+    for (const UINT command : { CStepWnd::kDuplicatePrevious, CStepWnd::kDuplicateToEnd }) {
+        EXPECT_FALSE(m_wnd->OnOptionCommand(command)) << command;
+        EXPECT_EQ(m_doc->GetHistory().GetCount(), steps) << command;
+        EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == copied) << command;
+    }
     ASSERT_TRUE(m_doc->GetHistory().Undo());
     EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before);
     m_doc->SetCursorBar(0, FALSE);

@@ -1413,7 +1413,18 @@ std::string RandomEditSequence::Run(int steps)
             while (m_doc->GetHistory().CanUndo()) {
                 m_doc->UndoTask();
             }
-            if (Unselected() != start) {
+            if (m_outsideHistory) {
+                // A change on no step (a track-list cell, a typed lyric line): the score must stay sound at both ends.
+                if (std::string broken = CheckNow(); !broken.empty()) {
+                    fail("after Undo of every step: " + broken);
+                }
+                while (failure.empty() && m_doc->GetHistory().CanRedo()) {
+                    m_doc->RedoTask();
+                }
+                if (std::string broken = failure.empty() ? CheckNow() : ""; !broken.empty()) {
+                    fail("after Redo of every step: " + broken);
+                }
+            } else if (Unselected() != start) {
                 fail("Undo of every step did not give back the start's file");
             } else {
                 while (m_doc->GetHistory().CanRedo()) {

@@ -68,7 +68,11 @@ public:
     // The edits the sequences make in the score's other windows: the piano roll's draw tool (a new note, a note
     // moved, copied with Ctrl, lengthened or shortened by its end), its eraser, a stroke of the controller lane
     // (drawn, ramped or erased, of a kind its box offers), and the track list's track-number drag (a track moved)
-    // and double click (Setup Track, answered as the commands' dialogs are).
+    // and double click (Setup Track, answered as the commands' dialogs are). The track list's cells (mute and solo
+    // clicked or dragged over rows; volume, pan and patch typed into the cell's editor or chosen from the pop-up
+    // of a held press, Alt held at times; channel and port chosen from their pop-ups; the stem stepped; the voice
+    // count typed, or the voices shown apart) change the track records directly: no Undo step, only the modified
+    // mark.
     enum class ToolWindowEdit {
         RollDraw,
         RollMove,
@@ -77,14 +81,39 @@ public:
         RollErase,
         LaneStroke,
         TrackMove,
-        TrackSetup
+        TrackSetup,
+        TrackMute,
+        TrackSolo,
+        TrackVolume,
+        TrackPan,
+        TrackChannel,
+        TrackPort,
+        TrackPatch,
+        TrackStem,
+        TrackVoices,
+        Lyrics,
+        StepInput
     };
     static const std::vector<ToolWindowEdit>& AllToolWindowEdits();
+    // The mix the first tool-window sequences drew from (no cell of the track list), kept for the seeds found
+    // with it.
+    static const std::vector<ToolWindowEdit>& FirstToolWindowEdits();
+    // Those left out of the default mix, each with its fault, and all the others.
+    static const std::vector<ToolWindowEdit>& FaultyToolWindowEdits();
+    static const std::vector<ToolWindowEdit>& DefaultToolWindowEdits();
+    // The track list's cell edits, which make no Undo step.
+    static bool IsTrackSetting(ToolWindowEdit kind);
+    // (Lyrics: the program's Lyrics window, brought up by its Window command: a line inserted, deleted, or typed
+    // (words, name, track, measure, voice, verse) and applied onto the notes or left by picking another line's tab;
+    // the window closed again, which stores the line. StepInput: the program's Step Input window, shown by its
+    // Window command: one step key typed into it (a pitch letter, a rest, Enter, Backspace, an arrow, a sharp or
+    // flat, a duration) or an entry of its Options menu chosen (stems, accidentals, tie, duplicate); hidden again.)
     static std::string Name(ToolWindowEdit kind);
     // In a score window, half the steps are also edits of these kinds in the piano roll and the track list
     // of the score (none unless set: a seed found without them takes the same steps). Set before Run.
     void SetToolWindowEdits(std::vector<ToolWindowEdit> kinds) { m_toolEdits = std::move(kinds); }
-    // The edits of the other windows that went onto the history during the run.
+    // The edits of the other windows that went onto the history during the run (a track-list cell edit: that
+    // changed the file).
     const std::set<ToolWindowEdit>& ToolWindowStepped() const { return m_toolStepped; }
 
     // With `window`, the score is opened through that template into a score window of the running application.
@@ -123,6 +152,15 @@ private:
     std::string RollEdit(ToolWindowEdit kind);
     std::string LaneStroke();
     std::string TrackListEdit(ToolWindowEdit kind);
+    std::string TrackCellEdit(ToolWindowEdit kind);
+    std::string LyricsEdit();
+    std::string StepInputEdit();
+    // Judges a Lyrics window edit: a line typed and stored is on no Undo step (the score keeps it as typed), so the
+    // step an insertion or an application makes is undone to the file with the line stored.
+    std::string JudgeLyricsEdit(const Bytes& before, int steps);
+    // Judges a track-list cell edit: no Undo step; a changed file only through the cell (judged by the modified
+    // mark after the step) and Undo of the steps before no longer gives back their files exactly.
+    std::string JudgeTrackSetting(ToolWindowEdit kind, const Bytes& before, int steps);
     // Judges the edit just made against the file and the content from before it and the history's position.
     std::string JudgeToolWindowEdit(ToolWindowEdit kind, const Bytes& before, const std::vector<BYTE>& contentBefore,
                                     int steps);
@@ -195,6 +233,9 @@ private:
     std::vector<ToolWindowEdit> m_toolEdits;
     std::set<ToolWindowEdit> m_toolStepped;
     std::unique_ptr<ToolWindows, ToolWindowsCloser> m_tools;
+    // A track-list cell or a typed lyric line changed the file: that change is on no Undo step, so Undo all the way
+    // cannot give back the start's file exactly.
+    bool m_outsideHistory { false };
 };
 
 } // namespace fixture

@@ -1,14 +1,16 @@
 // Seeded random edit sequences with edits in the score's other windows among the steps: notes drawn, dragged,
 // copied, lengthened and erased in the piano roll, strokes of its controller lane, tracks moved and set up from the
-// track list. Every step keeps the score sound and its file readable, Undo and Redo give back each file exactly, a
-// step changes the bytes, and the modified mark follows the last save. BREVANO_RANDOM_TOOL_WINDOW_EDITS sets how
-// many sequences the shards run (from seed BREVANO_RANDOM_EDIT_FIRST, 1); BREVANO_RANDOM_EDIT_SEED runs one seed.
+// track list, its cells changed, and lines of lyrics typed and placed from the Lyrics window. Every step keeps the
+// score sound and its file readable, Undo and Redo give back each file exactly, a step changes the bytes, and the
+// modified mark follows the last save. BREVANO_RANDOM_TOOL_WINDOW_EDITS sets how many sequences the shards run (from
+// seed BREVANO_RANDOM_EDIT_FIRST, 1); BREVANO_RANDOM_EDIT_SEED runs one seed.
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/ResString.h"
 #include "tests/edit/RandomEditSequence.h"
@@ -38,11 +40,14 @@ protected:
     }
     // A sequence over every command (those left out of the default mix too: these seeds were found with them), the
     // page's own mouse edits left to the other sequences.
-    std::string Run(uint32_t seed, std::set<Edit>* stepped = nullptr)
+    std::string Run(uint32_t seed, std::set<Edit>* stepped = nullptr,
+                    const std::vector<Edit>& kinds = fixture::RandomEditSequence::FirstToolWindowEdits(),
+                    bool lyrics = false, int steps = kToolWindowSteps)
     {
         fixture::RandomEditSequence sequence(seed, fixture::RandomEditSequence::AllCommands(), app->docTemplate, {});
-        sequence.SetToolWindowEdits(fixture::RandomEditSequence::AllToolWindowEdits());
-        std::string failure = sequence.Run(kToolWindowSteps);
+        sequence.SetToolWindowEdits(kinds);
+        sequence.SetLyrics(lyrics);
+        std::string failure = sequence.Run(steps);
         if (stepped != nullptr) {
             stepped->insert(sequence.ToolWindowStepped().begin(), sequence.ToolWindowStepped().end());
         }
@@ -79,8 +84,100 @@ TEST_F(RandomToolWindowKinds, EveryKindOfEditTakesAStep)
 {
     std::set<Edit> stepped;
     ASSERT_EQ(Run(13, &stepped), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=13";
-    for (Edit kind : fixture::RandomEditSequence::AllToolWindowEdits()) {
+    for (Edit kind : fixture::RandomEditSequence::FirstToolWindowEdits()) {
         EXPECT_EQ(stepped.count(kind), 1u) << fixture::RandomEditSequence::Name(kind) << " never took a step";
+    }
+}
+
+// The same with the track list's cells and the Lyrics window among the edits (the scores of even seeds carry lyrics):
+// mute and solo, volume, pan and patch typed or chosen, channel and port chosen, the stem stepped, the voice count
+// typed or the voices shown apart; lines of lyrics inserted, typed, applied and deleted. The cells and a typed line
+// change the file on no Undo step, so besides the checks above the modified mark must follow each of them.
+// BREVANO_RANDOM_EVERY_WINDOW_EDITS sets how many sequences the shards run (from seed BREVANO_RANDOM_EDIT_FIRST, 1).
+constexpr uint32_t kTrackCellShards = 2;
+
+class RandomEveryWindowEdit : public RandomToolWindowKinds, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RandomEveryWindowEdit, EveryStepKeepsTheScoreAndTheModifiedMarkFollowsTheBytes)
+{
+    const auto& every = fixture::RandomEditSequence::DefaultToolWindowEdits();
+    const uint32_t one = SettingFromEnvironment("BREVANO_RANDOM_EDIT_SEED", 0);
+    if (one != 0) {
+        if (GetParam() == 0) {
+            EXPECT_EQ(Run(one, nullptr, every, one % 2 == 0), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << one;
+        }
+        return;
+    }
+    const uint32_t total = SettingFromEnvironment("BREVANO_RANDOM_EVERY_WINDOW_EDITS", kTrackCellShards);
+    const uint32_t per = (total + kTrackCellShards - 1) / kTrackCellShards;
+    const uint32_t start = SettingFromEnvironment("BREVANO_RANDOM_EDIT_FIRST", 1);
+    const uint32_t first = start + GetParam() * per;
+    const uint32_t last = std::min(first + per, start + total) - 1;
+    for (uint32_t seed = first; seed <= last; ++seed) {
+        ASSERT_EQ(Run(seed, nullptr, every, seed % 2 == 0), "") << "repeat with BREVANO_RANDOM_EDIT_SEED=" << seed;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomEveryWindowEdit, ::testing::Range(0U, kTrackCellShards));
+
+// A seed whose sequence, drawing only the track list's cells and the Lyrics window among the commands, has every
+// cell change the file at least once and the window take a step: an edit the clicks never reach would otherwise pass
+// unseen. (The port cell's pop-up offers the output ports of the machine; with none there is nothing to
+// choose, but the click and what follows it still run.)
+TEST_F(RandomToolWindowKinds, EveryTrackCellAndTheLyricsWindowChangeTheFile)
+{
+    constexpr uint32_t kSeed = 3;
+    std::vector<Edit> cells;
+    for (Edit kind : fixture::RandomEditSequence::AllToolWindowEdits()) {
+        if (fixture::RandomEditSequence::IsTrackSetting(kind)) {
+            cells.push_back(kind);
+        }
+    }
+    // The window's edits have several parts (insert, type, apply, delete): drawn as often as three cells.
+    cells.insert(cells.end(), 3, Edit::Lyrics);
+    std::set<Edit> changed;
+    // Longer than the shards' sequences: twelve draws share half the steps.
+    ASSERT_EQ(Run(kSeed, &changed, cells, false, 3 * kToolWindowSteps), "")
+        << "repeat with BREVANO_RANDOM_EDIT_SEED=" << kSeed;
+    for (Edit kind : std::set<Edit>(cells.begin(), cells.end())) {
+        if (kind != Edit::TrackPort) {
+            EXPECT_EQ(changed.count(kind), 1u) << fixture::RandomEditSequence::Name(kind) << " never changed the file";
+        }
+    }
+}
+
+// The seeds that found a fault, each replayed with the kinds drawn when it was found: a lyric line typed for verse 7
+// came back from the file as verse 3 (the track list's cells and the Lyrics window); Duplicate Previous of the Step
+// Input window over a measure that held the same already took an Undo step that changed nothing (with the Step
+// Input window as well, each window drawn as often as three cells); a line typed shorter than it was left the items
+// of the syllables gone to the next drawing, inside Enharmonic, whose Undo did not give them back (every default
+// edit, a score with lyrics).
+TEST_F(RandomToolWindowKinds, TheSeedsThatFoundAFaultRunClean)
+{
+    std::vector<Edit> cells;
+    for (Edit kind : fixture::RandomEditSequence::AllToolWindowEdits()) {
+        if (fixture::RandomEditSequence::IsTrackSetting(kind)) {
+            cells.push_back(kind);
+        }
+    }
+    std::vector<Edit> withLyrics = cells;
+    withLyrics.push_back(Edit::Lyrics);
+    std::vector<Edit> withSteps = cells;
+    withSteps.insert(withSteps.end(), 3, Edit::Lyrics);
+    withSteps.insert(withSteps.end(), 3, Edit::StepInput);
+    const struct {
+        const char* fault;
+        uint32_t seed;
+        const std::vector<Edit>& kinds;
+        bool lyrics;
+    } seeds[] = {
+        { "a lyric line's verse read back as another", 3, withLyrics, false },
+        { "Duplicate Previous onto the same notes took an empty step", 3, withSteps, false },
+        { "a line typed shorter left its items to be let go by the next edit's drawing", 14,
+          fixture::RandomEditSequence::DefaultToolWindowEdits(), true },
+    };
+    for (const auto& found : seeds) {
+        EXPECT_EQ(Run(found.seed, nullptr, found.kinds, found.lyrics), "") << found.fault;
     }
 }
 

@@ -448,6 +448,44 @@ TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
     EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two three four");
 }
 
+// Words typed shorter than the line had: the items of the syllables gone are let go as the line is stored, not by
+// whichever edit draws them next (whose Undo would not give them back as they were).
+TEST_F(LyricWindow, StoringAShorterLineLetsGoOfTheItemsOfTheSyllablesGone)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    Click(CLyricWnd::kInsert);
+    m_wnd.GetTextField()->SetText("a b c d e f");
+    Click(CLyricWnd::kApply);
+    ASSERT_EQ(Placed().size(), 6u);
+    m_wnd.GetTextField()->SetText("a b");
+    Click(IDCANCEL);
+    EXPECT_EQ(Placed(), (Placements { { 0, 0 }, { 0, 1 } }));
+}
+
+// Every verse the window offers survives a save and a reopening: a line's verse lies where a measure item keeps its
+// selection flags, which reading clears.
+TEST_F(LyricWindow, EveryVerseOfALineIsReadBackFromTheFile)
+{
+    m_wnd.SetDocument(m_doc.get());
+    m_wnd.Show();
+    for (int verse = 1; verse <= 8; ++verse) {
+        Click(CLyricWnd::kInsert);
+        m_wnd.GetTextField()->SetText("la la");
+        Type(CLyricWnd::kVerse, std::to_string(verse).c_str());
+    }
+    Click(IDCANCEL);
+    const Bytes saved = fixture::SaveToBytes(*m_doc);
+    CVesDoc reopened;
+    fixture::ReadFromBytes(reopened, saved);
+    for (int line = 0; line < 8; ++line) {
+        CLyricLine* read = reopened.GetScore()->GetLyricLine(line);
+        ASSERT_NE(read, nullptr) << line;
+        EXPECT_EQ(LoadI8(read->Rec() + LyricLineRecord::kVerse), line) << "the line of verse " << line + 1;
+    }
+    EXPECT_EQ(fixture::SaveToBytes(reopened), saved);
+}
+
 // Apply Lyric hangs every word when a measure the words reach was read without an item array (which a measure
 // record allows): the measure is given one for the room its words take.
 TEST_F(LyricWindow, ApplyPlacesEveryWordOverAMeasureWithoutAnItemArray)

@@ -5,6 +5,7 @@
 #include "tests/app/AppTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,39 @@ TEST_F(TrackList, DraggingOverMuteCellsSetsEachToTheOppositeOfTheFirstOnce)
     EXPECT_TRUE(doc->IsModified());
     Click(2, V::kSolo);
     EXPECT_TRUE(Track(2)->IsSoloed());
+}
+
+// The cells change the track records outside the history: no Undo step, and the modified mark set exactly when the
+// file's bytes differ from the last save's (an entry that changed nothing, or a value stepped back, leaves it clear;
+// the voices shown apart are kept in the file too).
+TEST_F(TrackList, TheModifiedMarkFollowsWhatTheCellsChangedInTheFile)
+{
+    MakeDocument(2);
+    SetVoices(1, 2, false);
+    view->RebuildRows();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    } cases[] = {
+        { "a volume editor left as it opened", [&] { ClickForEditor(0, V::kVolume); Key(VK_RETURN); }, false },
+        { "a volume typed", [&] { ClickForEditor(0, V::kVolume); Type("77"); Key(VK_RETURN); }, true },
+        { "a pan pop-up dismissed", [&] { pick = -1; Hold(0, V::kPan); }, false },
+        { "a pan chosen", [&] { pick = 70; Hold(0, V::kPan); }, true },
+        { "the stem stepped", [&] { Click(0, V::kStem); }, true },
+        { "the stem stepped round to where it was", [&] { for (int i = 0; i < 3; ++i) Click(0, V::kStem); }, false },
+        { "a track muted", [&] { Click(1, V::kMute); }, true },
+        { "the voices shown apart", [&] { Click(1, V::kExpand); }, true },
+    };
+    for (const auto& c : cases) {
+        doc->RememberSavedContent();
+        doc->SetModified(false);
+        const fixture::Bytes before = fixture::SaveToBytes(*doc);
+        c.act();
+        EXPECT_EQ(fixture::SaveToBytes(*doc) != before, c.changes) << c.what;
+        EXPECT_EQ(doc->IsModified() != FALSE, c.changes) << c.what;
+        EXPECT_EQ(doc->GetHistory().GetCount(), 0) << c.what << " makes no Undo step";
+    }
 }
 
 TEST_F(TrackList, StemStepsThroughItsThreeDirectionsOnEveryVoiceOfACollapsedTrack)
