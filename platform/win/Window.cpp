@@ -264,6 +264,14 @@ RECT SystemFrameInsets(const WindowRecord& w)
     return in;
 }
 
+RECT WindowSystemPlacement(const RECT& ours, const RECT& reported, bool fixedSize)
+{
+    if (!fixedSize)
+        return reported;
+    return RECT { reported.left, reported.top, reported.left + (ours.right - ours.left),
+                  reported.top + (ours.bottom - ours.top) };
+}
+
 RECT NonClientInsets(const WindowRecord& w)
 {
     RECT in {};

@@ -133,6 +133,8 @@ void winimpl::ScreenForgetApplication()
 
 namespace {
 
+bool HasFixedSize(const winimpl::WindowRecord& w, Qt::WindowFlags flags);
+
 int VkFromQt(int key, Qt::KeyboardModifiers mods, bool& extended)
 {
     bool keypad = (mods & Qt::KeypadModifier) != 0;
@@ -717,13 +719,17 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
             widget->geometry() != widget->m_setGeometry) {
             HWND h = widget->Handle();
             QRect g = widget->geometry();
-            winimpl::PostAction([h, g] {
+            const Qt::WindowFlags flags = widget->windowFlags();
+            winimpl::PostAction([h, g, flags] {
                 winimpl::WindowRecord* w = winimpl::Find(h);
                 if (!w)
                     return;
                 RECT in = winimpl::SystemFrameInsets(*w);
-                SetWindowPos(h, nullptr, g.x() - in.left, g.y() - in.top, g.width() + in.left + in.right,
-                             g.height() + in.top + in.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+                const RECT reported { g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right,
+                                      g.y() + g.height() + in.bottom };
+                const RECT r = winimpl::WindowSystemPlacement(w->rect, reported, HasFixedSize(*w, flags));
+                SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
             });
         }
         return false;
@@ -859,6 +865,7 @@ void ScreenSync(WindowRecord& w)
         return;
     const Qt::WindowFlags flags = child ? Qt::WindowFlags(Qt::Widget) : TopLevelFlags(w, parentWidget != nullptr);
     ScreenWidget* widget = w.screen->widget.data();
+    int typeHint = 0; // a new top-level window's type, given once its geometry is in place
     if (!widget) {
         widget = new ScreenWidget(w.handle, parentWidget);
         w.screen->widget = widget;
@@ -870,17 +877,7 @@ void ScreenSync(WindowRecord& w)
             widget->setWindowTitle(QString::fromStdString(AnsiToUtf8Lossless(w.text)));
             if (!w.screen->icon.isNull())
                 widget->setWindowIcon(w.screen->icon);
-            if (const int type = WindowTypeHint(w, flags); type != 0) {
-                // The plugin reads the hint when it is given the window's flags: the native window is made now and
-                // given them again with the hint in place, before it is ever shown.
-                widget->winId();
-                if (QWindow* handle = widget->windowHandle()) {
-                    handle->setProperty(kWindowTypeProperty, type);
-                    const Qt::WindowFlags given = handle->flags();
-                    handle->setFlags(given | Qt::WindowContextHelpButtonHint);
-                    handle->setFlags(given);
-                }
-            }
+            typeHint = WindowTypeHint(w, flags);
         }
     } else if (widget->parentWidget() != parentWidget) {
         if (child)
@@ -911,6 +908,19 @@ void ScreenSync(WindowRecord& w)
         if (!child && HasFixedSize(w, widget->windowFlags()))
             widget->setFixedSize(g.size());
         widget->setGeometry(g);
+    }
+    if (typeHint != 0) {
+        // The plugin reads the hint when it is given the window's flags: the native window is made now and given
+        // them again with the hint in place, before it is ever shown. It is made at the window's own geometry: one
+        // made at a new widget's default size can report that size back late on a loaded machine, and the window
+        // would take it as the window manager's.
+        widget->winId();
+        if (QWindow* handle = widget->windowHandle()) {
+            handle->setProperty(kWindowTypeProperty, typeHint);
+            const Qt::WindowFlags given = handle->flags();
+            handle->setFlags(given | Qt::WindowContextHelpButtonHint);
+            handle->setFlags(given);
+        }
     }
     if (child) {
         // As the window system clips a child to its parent's client area: a page larger than its view must not

@@ -189,6 +189,10 @@ std::vector<HWND> TopLevelWindows();
 RECT NonClientInsets(const WindowRecord& w);
 // The part of the window's non-client area that the window system draws for a top-level window.
 RECT SystemFrameInsets(const WindowRecord& w);
+// Where a top-level window goes when the window system reports it at `reported` while the program last placed it
+// at `ours`. A window of fixed size has no handle to size it by, so a size reported for it other than its own is
+// an earlier one arriving late (a loaded machine): its position is taken and its own size kept.
+RECT WindowSystemPlacement(const RECT& ours, const RECT& reported, bool fixedSize);
 
 // Geometry helpers.
 POINT ClientOriginOnScreen(const WindowRecord& w);

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/win/WindowTable.h"
+
 using namespace wintest;
 
 namespace {
@@ -271,4 +273,32 @@ TEST_F(WinWindow, ScrollBarsShowWithRangeAndClampPosition)
     SetScrollInfo(top, SB_VERT, &si, TRUE);
     EXPECT_FALSE(GetWindowLong(top, GWL_STYLE) & WS_VSCROLL) << "a page holding the whole range hides the bar";
     EXPECT_EQ(GetScrollPos(top, SB_VERT), 0);
+}
+
+// A window moved by the window system goes where it was put; a palette of fixed size keeps its own size whatever
+// size comes with the report (a late report of an earlier size left a palette showing one row of its cells).
+TEST(WinWindowPlacement, FixedSizeWindowsTakeTheReportedPlaceButKeepTheirSize)
+{
+    const RECT ours { 100, 100, 152, 241 };
+    struct Case {
+        RECT reported;
+        bool fixedSize;
+        RECT expected;
+    };
+    const Case cases[] = {
+        // Moved only: the same for both kinds.
+        { { 365, 520, 417, 661 }, true, { 365, 520, 417, 661 } },
+        { { 365, 520, 417, 661 }, false, { 365, 520, 417, 661 } },
+        // Reported at another size: a fixed window keeps its own, a sizeable one takes the new.
+        { { 365, 520, 465, 570 }, true, { 365, 520, 417, 661 } },
+        { { 100, 100, 200, 150 }, true, ours },
+        { { 365, 520, 465, 570 }, false, { 365, 520, 465, 570 } },
+    };
+    for (const Case& c : cases) {
+        const RECT r = winimpl::WindowSystemPlacement(ours, c.reported, c.fixedSize);
+        EXPECT_EQ(r.left, c.expected.left);
+        EXPECT_EQ(r.top, c.expected.top);
+        EXPECT_EQ(r.right, c.expected.right);
+        EXPECT_EQ(r.bottom, c.expected.bottom);
+    }
 }
