@@ -346,6 +346,20 @@ POINT HeldInside(const CRect& area, POINT at)
 
 // Shows the Graphic window over the frame's client area, following the score's cursor to its track as the idle
 // pass does; answers its frame.
+// The track list shown at a size that holds every column, its rows as the score has them; null when it is gone.
+CTrackView* ShowTrackList(HWND window, CTrackWnd* wnd)
+{
+    if (!IsWindow(window)) {
+        return nullptr;
+    }
+    wnd->ShowWnd();
+    wnd->MoveWindow(0, 0, 900, 400);
+    CTrackView* view = wnd->GetView();
+    view->RebuildRows();
+    wintest::PumpPending();
+    return view;
+}
+
 CPianoRollViewFrame* ShowGraphicWindow(CGraphicWindow& graphic, CMDIFrameWnd& main)
 {
     CPianoRollViewFrame* frame = graphic.GetFrame();
@@ -516,15 +530,11 @@ std::string RandomEditSequence::LaneStroke()
 
 std::string RandomEditSequence::TrackListEdit(ToolWindowEdit kind)
 {
-    if (!IsWindow(m_tools->tracksWindow)) {
+    CTrackWnd* wnd = m_tools->tracks;
+    CTrackView* view = ShowTrackList(m_tools->tracksWindow, wnd);
+    if (view == nullptr) {
         return "the track list's window is gone";
     }
-    CTrackWnd* wnd = m_tools->tracks;
-    wnd->ShowWnd();
-    wnd->MoveWindow(0, 0, 900, 400);
-    CTrackView* view = wnd->GetView();
-    view->RebuildRows();
-    wintest::PumpPending();
     auto cell = [&](int row) {
         const RECT r = view->GetCellRect(row, CTrackView::FindColumn(CTrackView::kNumber));
         const CPoint scroll = view->GetScrollPosition();
@@ -604,15 +614,11 @@ int CellKind(RandomEditSequence::ToolWindowEdit kind)
 
 std::string RandomEditSequence::TrackCellEdit(ToolWindowEdit kind)
 {
-    if (!IsWindow(m_tools->tracksWindow)) {
+    CTrackWnd* wnd = m_tools->tracks;
+    CTrackView* view = ShowTrackList(m_tools->tracksWindow, wnd);
+    if (view == nullptr) {
         return "the track list's window is gone";
     }
-    CTrackWnd* wnd = m_tools->tracks;
-    wnd->ShowWnd();
-    wnd->MoveWindow(0, 0, 900, 400);
-    CTrackView* view = wnd->GetView();
-    view->RebuildRows();
-    wintest::PumpPending();
     // The voices: their count typed, or the expand box clicked.
     const int column = kind == ToolWindowEdit::TrackVoices && Pick(2) == 0 ? CTrackView::kExpand : CellKind(kind);
     auto cell = [&](int row, int which) {
