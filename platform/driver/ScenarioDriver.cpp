@@ -431,6 +431,14 @@ std::vector<TopWindow> ScenarioDriver::TopWindows()
     return windows;
 }
 
+std::optional<ScreenRect> ScenarioDriver::WindowSystemPlace(uint64_t window)
+{
+    int left = 0, top = 0, width = 0, height = 0;
+    if (!m_input->Place(window, &left, &top, &width, &height))
+        return std::nullopt;
+    return ScreenRect { left, top, left + width, top + height };
+}
+
 std::vector<Control> ScenarioDriver::Children(uint64_t window)
 {
     std::vector<Control> children;

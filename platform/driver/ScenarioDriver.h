@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ public:
     bool Answers();
     bool ProgramEnded() const;
     std::vector<TopWindow> TopWindows();
+    // Where the window system shows the top-level window `window` now, asked of the window system itself (the
+    // program's own record of it may lag behind a move); empty when it has gone.
+    std::optional<ScreenRect> WindowSystemPlace(uint64_t window);
     std::vector<Control> Children(uint64_t window);
     std::vector<Control> MenuBar(uint64_t window);
     uint64_t ActiveWindow();

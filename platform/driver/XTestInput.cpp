@@ -266,6 +266,28 @@ void XTestInput::DoubleClick(int x, int y, int button)
     Flush();
 }
 
+bool XTestInput::Place(uint64_t window, int* left, int* top, int* width, int* height)
+{
+    if (!m_display || window == 0)
+        return false;
+    Display* display = D(m_display);
+    XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    ::Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    bool known = XGetGeometry(display, static_cast<::Window>(window), &root, &x, &y, &w, &h, &border, &depth) != 0 &&
+                 XTranslateCoordinates(display, static_cast<::Window>(window), root, 0, 0, &x, &y, &child) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    if (known) {
+        *left = x;
+        *top = y;
+        *width = static_cast<int>(w);
+        *height = static_cast<int>(h);
+    }
+    return known;
+}
+
 std::string XTestInput::Title(uint64_t window)
 {
     if (!m_display || window == 0)

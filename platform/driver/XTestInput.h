@@ -36,6 +36,8 @@ public:
 
     // The window's _NET_WM_NAME (UTF-8), or its WM_NAME; empty when it has neither.
     std::string Title(uint64_t window);
+    // Where the window system has the window now (its inside, in screen points); false when it has gone.
+    bool Place(uint64_t window, int* left, int* top, int* width, int* height);
 
 private:
     void ReleaseAll();

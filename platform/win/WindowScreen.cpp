@@ -57,7 +57,6 @@ public:
     }
 
     HWND Handle() const { return m_hwnd; }
-    QRect m_setGeometry; // what we last placed it at, to tell our moves from the window system's
     QRect m_shown; // the part of a child inside its parent's client area, in its own coordinates
 
     // Shows only `part` of the widget; the whole widget when part covers it.
@@ -714,22 +713,26 @@ bool InputFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     case QEvent::Move:
     case QEvent::Resize:
-        // Only a window manager moves windows; the offscreen platform's own adjustments are not moves.
-        if (widget && widget->isWindow() && event->spontaneous() && !IsOffscreen() &&
-            widget->geometry() != widget->m_setGeometry) {
-            HWND h = widget->Handle();
-            QRect g = widget->geometry();
-            const Qt::WindowFlags flags = widget->windowFlags();
-            winimpl::PostAction([h, g, flags] {
-                winimpl::WindowRecord* w = winimpl::Find(h);
-                if (!w)
+        // Only a window manager moves windows; the offscreen platform's own adjustments are not moves. The window
+        // table follows where the window system has the window when the action runs, not where this report put
+        // it: reports come late and out of step with our own moves (a stale place first, the true one after), and
+        // a report of the very place we last asked for must still be taken when a stale one came between.
+        if (widget && widget->isWindow() && event->spontaneous() && !IsOffscreen()) {
+            QPointer<winimpl::ScreenWidget> shown(widget);
+            winimpl::PostAction([shown] {
+                if (!shown)
                     return;
-                RECT in = winimpl::SystemFrameInsets(*w);
+                winimpl::WindowRecord* w = winimpl::Find(shown->Handle());
+                if (!w || w->screen == nullptr || w->screen->widget != shown)
+                    return;
+                const QRect g = shown->geometry();
+                const RECT in = winimpl::SystemFrameInsets(*w);
                 const RECT reported { g.x() - in.left, g.y() - in.top, g.x() + g.width() + in.right,
                                       g.y() + g.height() + in.bottom };
-                const RECT r = winimpl::WindowSystemPlacement(w->rect, reported, HasFixedSize(*w, flags));
-                SetWindowPos(h, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                             SWP_NOZORDER | SWP_NOACTIVATE);
+                const RECT r = winimpl::WindowSystemPlacement(w->rect, reported, HasFixedSize(*w, shown->windowFlags()));
+                if (!EqualRect(&r, &w->rect))
+                    SetWindowPos(w->handle, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
             });
         }
         return false;
@@ -904,7 +907,6 @@ void ScreenSync(WindowRecord& w)
         widget->m_imageOffset = QPoint(in.left, in.top);
     }
     if (widget->geometry() != g) {
-        widget->m_setGeometry = g;
         if (!child && HasFixedSize(w, widget->windowFlags()))
             widget->setFixedSize(g.size());
         widget->setGeometry(g);

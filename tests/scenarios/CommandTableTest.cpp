@@ -949,7 +949,18 @@ private:
         if (!palette)
             return std::nullopt;
         m_known.insert(palette->id);
-        return m_person.ChildWithId(palette->id, PaletteFace(step));
+        // A palette just shown can be told a wrong place by the window system first and its true one after: the
+        // person takes its cell once the program has it where the window system shows the palette.
+        std::optional<Control> cell;
+        m_screen.WaitUntil(
+            [&] {
+                cell = m_person.ChildWithId(palette->id, PaletteFace(step));
+                const std::optional<ScreenRect> shown = m_screen.WindowSystemPlace(palette->id);
+                return cell && shown && shown->Contains(cell->rect.left, cell->rect.top) &&
+                       shown->Contains(cell->rect.right - 1, cell->rect.bottom - 1);
+            },
+            kReaction, "the palette's cell where the palette shows");
+        return cell;
     }
 
     // A tool with no main-bar button is made current by its palette's cells: its row's button is the palette's
@@ -2496,13 +2507,27 @@ TEST_P(CommandTable, EachCommandDoesWhatItsRowSays)
         [&](Person& person) {
             TableRun table(person, fs::current_path() / kScoreName, sounds || ports, keys);
             ASSERT_TRUE(table.Start()) << "the fixture did not open";
-            for (const Step& step : shard.steps)
-                if (std::string why = table.Run(step); !why.empty()) {
-                    failures.push_back(std::to_string(step.id) + (step.keys.empty() ? "" : " (" + step.keys + ")") +
-                                       ": " + why);
-                    // Said at once: a program that then does not end takes the test down before the list is shown.
-                    std::fprintf(stderr, "Row %s\n", failures.back().c_str());
+            // Rows that fail one after another mostly share one cause (a window lost, the program stuck), and each
+            // waits its full bound: the shard stops after three, so its report comes before the test's time is up.
+            constexpr size_t kFailedInARow = 3;
+            size_t inARow = 0;
+            for (size_t i = 0; i < shard.steps.size(); ++i) {
+                const Step& step = shard.steps[i];
+                std::string why = table.Run(step);
+                if (why.empty()) {
+                    inARow = 0;
+                    continue;
                 }
+                failures.push_back(std::to_string(step.id) + (step.keys.empty() ? "" : " (" + step.keys + ")") + ": " +
+                                   why);
+                // Said at once: a program that then does not end takes the test down before the list is shown.
+                std::fprintf(stderr, "Row %s\n", failures.back().c_str());
+                if (++inARow == kFailedInARow && i + 1 < shard.steps.size()) {
+                    failures.push_back(std::to_string(shard.steps.size() - i - 1) + " rows not run after " +
+                                       std::to_string(kFailedInARow) + " failed in a row");
+                    break;
+                }
+            }
             table.Finish();
         },
         [&](const fs::path& folder) {

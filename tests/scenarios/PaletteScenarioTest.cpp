@@ -232,6 +232,83 @@ TEST(PaletteScenario, PalettesWithoutAButtonShowFromTheWindowMenuAndToolsWaitFor
     EXPECT_FALSE(enabledWithout);
 }
 
+// A palette dragged away by its caption and back to where the program put it: the window system's report of the
+// place the program last asked for came after one of another place, and the program kept the other place, so its
+// cells took clicks as if the palette still stood where it had been dragged.
+TEST(PaletteScenario, APaletteDraggedAwayAndBackTakesClicksWhereItShows)
+{
+    const ScenarioRun run = RunScenario({}, [&](Person& person) {
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.PagePanes().size() == 1; }, kReaction,
+                                     "the first score's page"));
+        ASSERT_TRUE(person.ChooseMenu({ "Window", "Tablature Palette" }));
+        std::optional<TopWindow> palette = person.WaitForWindowTitled("Tablature");
+        ASSERT_TRUE(palette);
+        const ScreenRect placed = palette->rect;
+        ASSERT_TRUE(screen.WaitUntil([&] { return ShowsButtons(person.Look(placed)); }, kReaction,
+                                     "the palette's buttons"));
+        // The second cell, where it shows inside the palette (as the program reports it while nothing has moved).
+        std::vector<Control> cells;
+        const auto cellsInside = [&](const ScreenRect& shown) {
+            cells.clear();
+            for (const Control& c : screen.Children(palette->id))
+                if (c.id > 0 && !c.rect.Empty())
+                    cells.push_back(c);
+            return cells.size() >= 2 && shown.Contains(cells[1].rect.left, cells[1].rect.top);
+        };
+        ASSERT_TRUE(screen.WaitUntil([&] { return cellsInside(placed); }, kReaction, "the palette's cells in it"))
+            << "the cells are reported outside their palette";
+        const ScreenRect cell = cells[1].rect;
+        const int cellX = cell.left - placed.left, cellY = cell.top - placed.top;
+
+        // Dragged by the window manager's caption above it; a person whose drag did not take tries again. Each drag
+        // takes the caption at another point: a press where the last drag let go, soon after, would be a double
+        // click on the caption.
+        const auto dragBy = [&](int dx, int dy, int thirds) {
+            const ScreenRect from = palette->rect;
+            const ScreenRect to { from.left + dx, from.top + dy, from.right + dx, from.bottom + dy };
+            const int grabY = from.top - 10;
+            bool shown = false;
+            for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+                const int grabX = from.left + from.Width() * thirds / 3 + attempt * 6;
+                const Picture look = person.Look(from);
+                screen.MoveTo(grabX, grabY);
+                screen.Press();
+                for (int step = 1; step <= 4; ++step)
+                    screen.MoveTo(grabX + dx * step / 4, grabY + dy * step / 4);
+                // The button is let go once the palette shows where it was dragged; the window manager tells the
+                // window where it went after that.
+                shown = screen.WaitUntil([&] { return person.Look(to) == look; }, Polls(300),
+                                         "the palette shown where it was dragged");
+                screen.Release();
+            }
+            return shown && screen.WaitUntil(
+                                [&] {
+                                    palette = person.WindowTitled("Tablature");
+                                    return palette && palette->rect.left == to.left && palette->rect.top == to.top;
+                                },
+                                kReaction, "the palette following its caption");
+        };
+        ASSERT_TRUE(dragBy(160, 120, 1)) << "the palette did not follow its caption";
+        ASSERT_TRUE(dragBy(-160, -120, 2)) << "the palette did not come back";
+
+        // Clicked where the person sees the second cell: it shows pressed there, and the program places it there.
+        const ScreenRect seen { palette->rect.left + cellX, palette->rect.top + cellY,
+                                palette->rect.left + cellX + cell.Width(), palette->rect.top + cellY + cell.Height() };
+        const Picture before = person.Look(seen);
+        screen.Click(seen.CenterX(), seen.CenterY());
+        EXPECT_TRUE(screen.WaitUntil([&] { return person.Look(seen) != before; }, kReaction,
+                                     "the clicked cell to show pressed"))
+            << "the cell clicked where it shows did not take the click";
+        bool reported = false;
+        for (const Control& c : screen.Children(palette->id))
+            reported = reported || (c.id == cells[1].id && c.rect.left == seen.left && c.rect.top == seen.top);
+        EXPECT_TRUE(reported) << "the program places the cell elsewhere than it shows";
+    });
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.exitedByMenu);
+}
+
 TEST(PaletteScenario, ATypedViewPercentageChangesThePageAndTheViewMenuTicksIt)
 {
     int spaceBefore = 0;
