@@ -12,6 +12,7 @@
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
 #include "score/CStaffReads.h"
+#include "score/CStaffRectCache.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/LayoutSettings.h"
@@ -301,14 +302,25 @@ void CPage::SpaceForCollisions(int32_t stopBelow)
         // rectangles stay right, moved with it, when none of those moved by another distance.
         std::vector<bool> readAll(measured.size(), true);
         std::vector<std::vector<int>> readStaves(measured.size());
+        CStaffRectCache* cache = CStaffRectCache::Active();
         auto ownRects = [&](int index) -> const std::vector<RECT>& {
             if (!known[index]) {
+                known[index] = true;
+                if (cache != nullptr && cache->Find(*line, index, &measured[index])) {
+                    readAll[index] = false;
+                    readStaves[index].assign(1, index);
+                    return measured[index];
+                }
                 measured[index].clear();
                 const CStaffReads reads(line);
                 line->CollectRects(index, &measured[index], nullptr);
                 readAll[index] = reads.ReadAll();
                 readStaves[index] = reads.Staves();
-                known[index] = true;
+                const bool alone = !readAll[index] && std::all_of(readStaves[index].begin(), readStaves[index].end(),
+                                                                  [index](int read) { return read == index; });
+                if (cache != nullptr && alone) {
+                    cache->Keep(*line, index, measured[index]);
+                }
             }
             return measured[index];
         };
