@@ -630,7 +630,12 @@ int CNote::GetPartRect(CRect* rect, int16_t part)
             mark.top -= s;
             rect->UnionRect(rect, &mark);
         }
-        PrepareMetrics();
+        // Measuring a mark may leave other metrics set: the note's are set again for its stem. Without marks they
+        // are still the note's (the heads put back the font they changed), and setting them is a large part of
+        // measuring a note.
+        if (GetMarkCount() > 0) {
+            PrepareMetrics();
+        }
         rect->right += s * GetTrailingSpaces();
         const bool beamed = (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kBeamed) != 0;
         if (!beamed && !(GetNoteFlags() & NoteRecord::kRhythmHidden) && GetValueCode() > 1) {

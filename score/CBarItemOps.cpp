@@ -90,10 +90,11 @@ BOOL CBarItem::IsSelectable()
     if (c.line == nullptr) {
         return FALSE;
     }
-    int staffIndex = c.line->GetFirstVisibleStaff();
-    if (IsInTrack()) {
-        staffIndex = c.trkBar != nullptr ? c.trkBar->GetTrackIndex() : (c.staff != nullptr ? c.staff->GetTrack() : 0);
-    }
+    // An item of a track stands on its track's staff; a measure's own item on the system's first shown staff.
+    const int staffIndex = !IsInTrack()           ? c.line->GetFirstVisibleStaff()
+                           : c.trkBar != nullptr ? c.trkBar->GetTrackIndex()
+                           : c.staff != nullptr  ? c.staff->GetTrack()
+                                                 : 0;
     const CStaff* staff = c.line->GetStaff(staffIndex);
     if (staff == nullptr || (staff->GetStaffFlags() & StaffRecord::kDrawn) == 0) {
         return FALSE;
@@ -239,8 +240,12 @@ void CBarItem::PrepareDraw()
     if (c.line == nullptr) {
         return;
     }
-    int staffIndex = c.line->GetFirstVisibleStaff();
-    if (IsInTrack()) {
+    // The system's first shown staff is looked for only for a measure's own item: an item of a track (nearly every
+    // item measured or drawn) stands on its track's staff.
+    int staffIndex = 0;
+    if (!IsInTrack()) {
+        staffIndex = c.line->GetFirstVisibleStaff();
+    } else {
         staffIndex = c.track != nullptr ? c.track->GetLink() : 0;
         if (c.trkBar != nullptr && c.trkBar->GetTrackIndex() != staffIndex) {
             DebugTrace("Track not in sync");

@@ -15,6 +15,7 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CStaffReads.h"
 #include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 #include "score/ObjectIds.h"
@@ -78,13 +79,13 @@ BOOL CLine::Init(int16_t pageIndex, const CScore* score)
 
 int32_t CLine::GetBarStartX() const
 {
-    RECT rect;
-    GetLineRect(rect);
-    return rect.left + GetStartWidth();
+    // The left edge alone, which parting the staves never moves.
+    return LoadI32(Rec() + LineRecord::kRect) + GetStartWidth();
 }
 
 void CLine::GetLineRect(RECT& rect) const
 {
+    CStaffReads::NoteWhole(this);
     LoadRect(Rec() + LineRecord::kRect, rect);
 }
 
@@ -130,12 +131,14 @@ void CLine::SetRect(const RECT& rect)
 
 CStaffArray* CLine::GetStaffArray() const
 {
+    CStaffReads::NoteWhole(this);
     return CObjectIds<CStaffArray>::Get(GetStavesId());
 }
 
 CStaff* CLine::GetStaff(int index) const
 {
-    CStaffArray* staves = GetStaffArray();
+    // One staff by its index is noted as that staff alone (the first or last visible one reads them all).
+    CStaffArray* staves = CObjectIds<CStaffArray>::Get(GetStavesId());
     if (staves == nullptr || staves->GetCount() <= 0) {
         return nullptr;
     }
@@ -150,6 +153,7 @@ CStaff* CLine::GetStaff(int index) const
     } else if (index >= count) {
         index = count - 1;
     }
+    CStaffReads::NoteStaff(this, index);
     return staves->GetStaff(index);
 }
 

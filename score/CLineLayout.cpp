@@ -18,6 +18,7 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CStaffReads.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -65,7 +66,11 @@ template <class Visit> void ForEachItemRect(CTrkBar* trkBar, Visit visit)
     trkBar->SetContext();
     for (CBarItem* rec : trkBar->LiveItems()) {
         CRect rect;
-        rec->GetRect(&rect);
+        {
+            // What the item reads of its system, for a caller that listens (CStaffReads).
+            const CStaffReads::Window reading;
+            rec->GetRect(&rect);
+        }
         rect.NormalizeRect();
         if (!rect.IsRectEmpty()) {
             visit(rec, rect);
@@ -595,6 +600,11 @@ void CLine::CollectRects(int staffIndex, std::vector<RECT>* own, std::vector<REC
         // The measures' own items (tempo marks, endings, numbers) stand over the system's first staff, as the
         // measures draw them: they keep clear of the system above like the staff's items.
         if (staffIndex == GetFirstVisibleStaff()) {
+            // They are placed from the system as a whole.
+            {
+                const CStaffReads::Window reading;
+                CStaffReads::NoteWhole(this);
+            }
             CollectBarItemRects(*this, first, end, own);
         }
     }

@@ -11,6 +11,8 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CStaffReads.h"
+#include "score/CStaffRectCache.h"
 #include "score/CVesDoc.h"
 #include "score/ContextScope.h"
 #include "score/LayoutSettings.h"
@@ -296,14 +298,33 @@ void CPage::SpaceForCollisions(int32_t stopBelow)
         // a staff moves and all are measured afresh.
         std::vector<std::vector<RECT>> measured(staves != nullptr ? staves->GetCount() : 0);
         std::vector<bool> known(measured.size(), false);
+        // The staves each staff's items read, as they were measured: parting moves some staves, and a staff's
+        // rectangles stay right, moved with it, when none of those moved by another distance.
+        std::vector<bool> readAll(measured.size(), true);
+        std::vector<std::vector<int>> readStaves(measured.size());
+        CStaffRectCache* cache = CStaffRectCache::Active();
         auto ownRects = [&](int index) -> const std::vector<RECT>& {
             if (!known[index]) {
-                measured[index].clear();
-                line->CollectRects(index, &measured[index], nullptr);
                 known[index] = true;
+                if (cache != nullptr && cache->Find(*line, index, &measured[index])) {
+                    readAll[index] = false;
+                    readStaves[index].assign(1, index);
+                    return measured[index];
+                }
+                measured[index].clear();
+                const CStaffReads reads(line);
+                line->CollectRects(index, &measured[index], nullptr);
+                readAll[index] = reads.ReadAll();
+                readStaves[index] = reads.Staves();
+                const bool alone = !readAll[index] && std::all_of(readStaves[index].begin(), readStaves[index].end(),
+                                                                  [index](int read) { return read == index; });
+                if (cache != nullptr && alone) {
+                    cache->Keep(*line, index, measured[index]);
+                }
             }
             return measured[index];
         };
+        std::vector<int32_t> tops(measured.size(), 0);
         for (int i = 0; staves != nullptr && i < staves->GetCount(); ++i) {
             CStaff* staff = staves->GetStaff(i);
             if (!staff->IsVisible()) {
@@ -352,8 +373,37 @@ void CPage::SpaceForCollisions(int32_t stopBelow)
                 CLine* next = score->GetLine(later);
                 next->SetTop(static_cast<int16_t>(next->GetTop() + twips));
             }
+            for (size_t s = 0; s < tops.size(); ++s) {
+                RECT rect;
+                staves->GetStaff(static_cast<int>(s))->GetStaffRect(rect);
+                tops[s] = rect.top;
+            }
             line->CalcStaffPositions();
-            known.assign(known.size(), false);
+            // How far each staff moved; a staff whose items read only staves that moved as far as it did keeps its
+            // rectangles, moved with it.
+            std::vector<int32_t> moved(tops.size(), 0);
+            for (size_t s = 0; s < tops.size(); ++s) {
+                RECT rect;
+                staves->GetStaff(static_cast<int>(s))->GetStaffRect(rect);
+                moved[s] = rect.top - tops[s];
+            }
+            for (size_t k = 0; k < known.size(); ++k) {
+                if (!known[k]) {
+                    continue;
+                }
+                bool kept = !readAll[k];
+                for (const int read : readStaves[k]) {
+                    kept = kept && read >= 0 && static_cast<size_t>(read) < moved.size() && moved[read] == moved[k];
+                }
+                if (!kept) {
+                    known[k] = false;
+                } else if (moved[k] != 0) {
+                    for (RECT& r : measured[k]) {
+                        r.top += moved[k];
+                        r.bottom += moved[k];
+                    }
+                }
+            }
         }
         previousBelow.clear();
         if (const int last = line->GetLastVisibleStaff(); last >= 0 && last < static_cast<int>(known.size()) && known[last]) {

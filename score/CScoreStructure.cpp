@@ -19,6 +19,7 @@
 #include "score/CLyricArray.h"
 #include "score/CScoreArray.h"
 #include "score/CStaff.h"
+#include "score/CStaffRectCache.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -496,6 +497,9 @@ BOOL CScore::InsertPage(int p, BOOL after)
 
 BOOL CScore::ReflowPages()
 {
+    // Filling the pages measures each system's staves again for every placing: a staff whose items stand on it
+    // alone is measured once for each arrangement of what it reads, wherever on a page it stands.
+    const CStaffRectCache measured;
     int s = 0;
     int p = 0;
     const int lineCount = GetLineCount();

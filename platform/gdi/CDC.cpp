@@ -948,7 +948,8 @@ MusicCode ShapeMusicCode(BYTE code, double em)
 // fonts changes (`DropFontMeasurements`); a generation number keeps a measurement started before a drop from being
 // stored after it.
 std::mutex g_measureLock;
-uint64_t g_measureGeneration = 0;
+// Read without the lock only by a thread checking that its own table of widths is still of this generation.
+std::atomic<uint64_t> g_measureGeneration { 0 };
 std::atomic<uint64_t> g_engineQueries { 0 };
 
 struct MusicShapeKey {
@@ -2903,20 +2904,64 @@ bool KnownWidths(const MeasuredFont& font, UINT first, UINT last, int* buffer)
 }
 } // namespace
 
+namespace {
+// The widths this thread last read of one font (-1: not read), with the measurements' generation they belong to.
+// Layout asks for one width at a time, hundreds of thousands of times a long score, mostly of the font it asked
+// before: those are answered here without taking the measurements' lock.
+struct ThreadWidths {
+    uint64_t serial { 0 };
+    uint64_t generation { 0 };
+    std::array<int, 256> advances {};
+};
+thread_local ThreadWidths t_widths;
+
+bool ThreadKnownWidths(const FontData* data, UINT first, UINT last, int* buffer)
+{
+    if (data == nullptr || data->serial == 0 || data->serial != t_widths.serial ||
+        t_widths.generation != g_measureGeneration.load(std::memory_order_acquire))
+        return false;
+    for (UINT c = first; c <= last; ++c) {
+        if (t_widths.advances[c] < 0)
+            return false;
+    }
+    for (UINT c = first; c <= last; ++c)
+        buffer[c - first] = t_widths.advances[c];
+    return true;
+}
+
+// Keeps widths first..last of a font, measured in `generation`, in this thread's table.
+void KeepThreadWidths(const FontData* data, uint64_t generation, UINT first, UINT last, const int* buffer)
+{
+    if (data == nullptr || data->serial == 0)
+        return;
+    if (t_widths.serial != data->serial || t_widths.generation != generation) {
+        t_widths.serial = data->serial;
+        t_widths.generation = generation;
+        t_widths.advances.fill(-1);
+    }
+    for (UINT c = first; c <= last; ++c)
+        t_widths.advances[c] = buffer[c - first];
+}
+} // namespace
+
 BOOL CDC::GetCharWidth(UINT first, UINT last, int* buffer) const
 {
     DeviceContext* dc = Live(m_hDC);
     if (!dc || !buffer || first > last || last > 255)
         return FALSE;
+    // The selected font is live (a selected object cannot be deleted) and every font is a FontData.
+    const auto* data = static_cast<const FontData*>(dc->s.font);
+    if (ThreadKnownWidths(data, first, last, buffer))
+        return TRUE;
     {
-        // The selected font is live (a selected object cannot be deleted) and every font is a FontData: when its
-        // handle already keeps this run's measurement, widths measured before are read from it under one lock,
-        // without looking the handle up among the live objects or copying the measurement.
-        const auto* data = static_cast<const FontData*>(dc->s.font);
+        // When the font's handle already keeps this run's measurement, widths measured before are read from it
+        // under one lock, without looking the handle up among the live objects or copying the measurement.
         std::lock_guard<std::mutex> lock(g_measureLock);
         if (data && data->measured && data->measuredGeneration == g_measureGeneration &&
-            KnownWidths(*static_cast<const MeasuredFont*>(data->measured.get()), first, last, buffer))
+            KnownWidths(*static_cast<const MeasuredFont*>(data->measured.get()), first, last, buffer)) {
+            KeepThreadWidths(data, data->measuredGeneration, first, last, buffer);
             return TRUE;
+        }
     }
     const std::shared_ptr<MeasuredFont> font = Measured(dc->s.font);
     {

@@ -42,6 +42,9 @@ struct FontData : GdiFont {
     // once.
     std::shared_ptr<void> measured;
     uint64_t measuredGeneration { 0 };
+    // Unique among the fonts of the run (never 0): a thread's table of the widths last read names its font by it,
+    // as a deleted font's address may be a later font's.
+    uint64_t serial { 0 };
 };
 
 struct BitmapData : GdiBitmap {

@@ -4,6 +4,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjectData.h"
 
+#include <atomic>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
@@ -211,7 +212,9 @@ HFONT CreateFontIndirect(const LOGFONT* logFont)
 {
     if (!logFont)
         return nullptr;
+    static std::atomic<uint64_t> serials { 0 };
     auto font = std::make_unique<FontData>();
+    font->serial = ++serials;
     font->logFont = *logFont;
     font->logFont.lfFaceName[LF_FACESIZE - 1] = 0;
     return Register(std::move(font));

@@ -292,3 +292,22 @@ TEST_F(TextTest, TheSelectedFontsKeptWidthsFollowItsSelectionAndADropOfTheMeasur
     EXPECT_GT(FontEngineQueries(), beforeDrop);
     EXPECT_EQ(std::memcmp(first, again, sizeof first), 0);
 }
+
+// Widths read last are kept for the font that gave them: a font made after another was deleted (often at the
+// deleted one's address) reads its own widths, not the deleted font's.
+TEST_F(TextTest, AFontMadeAfterADeletedOneReadsItsOwnWidths)
+{
+    int widths[1];
+    int previous = 0;
+    for (const int height : { -40, -80, -20 }) {
+        const HFONT font = MakeFont("Times New Roman", height);
+        const HGDIOBJ old = m_dc.SelectObject(font);
+        // Read twice: the second time from what was kept.
+        ASSERT_TRUE(m_dc.GetCharWidth('W', 'W', widths));
+        ASSERT_TRUE(m_dc.GetCharWidth('W', 'W', widths));
+        m_dc.SelectObject(old);
+        EXPECT_TRUE(DeleteObject(font));
+        EXPECT_NE(widths[0], previous) << height;
+        previous = widths[0];
+    }
+}
