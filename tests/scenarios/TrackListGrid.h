@@ -18,6 +18,8 @@ inline constexpr int kMuteX = 138;
 inline constexpr int kSoloX = 154;
 inline constexpr int kVolumeX = 177;
 inline constexpr int kPanX = 207;
+inline constexpr int kDeviceX = 319;
+inline constexpr int kPatchX = 564;
 inline constexpr int kVoicesX = 646;
 inline constexpr int kTrackListRowHeight = 16;
 
