@@ -2893,22 +2893,39 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
             return std::pair { grid->rect.left + x,
                                grid->rect.top + row * kTrackListRowHeight + kTrackListRowHeight / 2 };
         };
-        const auto cellLook = [&](int x, int row) {
+        // A cell as a person reads it: the whole of its text, from its left edge to its right.
+        const auto cellLook = [&](int x, int halfWidth, int row) {
             const auto [cx, cy] = cell(x, row);
-            return person.Look(ScreenRect { cx - 6, cy - 6, cx + 6, cy + 6 });
+            return person.Look(ScreenRect { cx - halfWidth + 2, cy - 6, cx + halfWidth - 2, cy + 6 });
+        };
+        // The grid drawn: the second track's port named in its cell (the window may show before it paints).
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const Picture look = cellLook(kDeviceX, 65, 1);
+                return std::count_if(look.pixels.begin(), look.pixels.end(),
+                                     [](uint32_t p) { return (p & 0xFF) < 0x60; }) > 10;
+            },
+            kReaction, "the track list's cells drawn"));
+        // A cell's pop-up chooser, let go on an entry; true once the cell shows the choice.
+        const auto chooseInCell = [&](int x, int row, int opensAt, int count, int columns, int entry,
+                                      const std::function<bool()>& taken) {
+            const auto [cx, cy] = cell(x, row);
+            return person.ChooseFromGridPopup(cx, cy, count, columns, entry, grid->rect.left + opensAt) &&
+                   screen.WaitUntil(taken, kReaction, "the choice in the cell");
         };
         // The port chooser lists each output's sixteen channels, an output a column.
-        const Picture deviceBefore = cellLook(kDeviceX, 1);
-        const auto [deviceX, deviceY] = cell(kDeviceX, 1);
-        ASSERT_TRUE(person.ChooseFromGridPopup(deviceX, deviceY, 32, 2, 17)) << "the second track's port chooser";
-        ASSERT_TRUE(screen.WaitUntil([&] { return cellLook(kDeviceX, 1) != deviceBefore; }, kReaction,
-                                     "the second track's new port"));
+        const Picture deviceBefore = cellLook(kDeviceX, 65, 1);
+        ASSERT_TRUE(chooseInCell(kDeviceX, 1, kDevicePopupX, 32, 2, 17, [&] {
+            return cellLook(kDeviceX, 65, 1) != deviceBefore;
+        })) << "the second track's new port";
         EXPECT_EQ(ThruFace(person, thru->first), portAssigned) << "the thru port left the cursor's track";
         EXPECT_EQ(ThruFace(person, thru->second), patchAtStart) << "the thru patch left the cursor's track";
         // The first track's patch chosen (the fourth entry of its list, after "None"): the thru, on that track,
         // takes it at once.
-        const auto [patchX, patchY] = cell(kPatchX, 0);
-        ASSERT_TRUE(person.ChooseFromGridPopup(patchX, patchY, 129, 4, 3)) << "the first track's patch chooser";
+        const Picture patchBefore = cellLook(kPatchX, 60, 0);
+        ASSERT_TRUE(chooseInCell(kPatchX, 0, kPatchPopupX, 129, 4, 3, [&] {
+            return cellLook(kPatchX, 60, 0) != patchBefore;
+        })) << "the first track's new patch";
         EXPECT_TRUE(screen.WaitUntil([&] { return ThruFace(person, thru->second) != patchAtStart; }, kReaction,
                                      "the thru patch button to name the first track's new patch"));
         const Picture patchChosen = ThruFace(person, thru->second);
