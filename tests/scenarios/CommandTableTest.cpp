@@ -2948,12 +2948,24 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
             },
             kReaction, "the thru buttons to follow the cursor to the second track"));
         const Picture portSecond = ThruFace(person, thru->first);
+        // Back on the first track the thru has a patch again, and the first output is told to play with it (the
+        // fourth entry: program 3, numbered from 0 as 2) on the thru's channel.
+        VirtualMidiClearLog();
         ASSERT_TRUE(ClickIntoStaff(person, staves->first));
         EXPECT_TRUE(screen.WaitUntil(
             [&] {
                 return ThruFace(person, thru->first) == portAssigned && ThruFace(person, thru->second) == patchChosen;
             },
             kReaction, "the thru buttons to follow the cursor back to the first track"));
+        EXPECT_TRUE(screen.WaitUntil(
+            [] {
+                for (const VirtualMidiSend& sent : VirtualMidiSends())
+                    if (sent.output == 0 && !sent.dropped && sent.bytes.size() >= 2 && sent.bytes[0] == 0xC0 &&
+                        sent.bytes[1] == 2)
+                        return true;
+                return false;
+            },
+            kReaction, "the thru's patch sent to the first output"));
         ASSERT_TRUE(ClickIntoStaff(person, staves->second));
         EXPECT_TRUE(screen.WaitUntil(
             [&] {
