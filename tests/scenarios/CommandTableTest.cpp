@@ -19,6 +19,7 @@
 #include "tests/scenarios/MidiPortChoice.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
+#include "tests/scenarios/TrackListGrid.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace fs = std::filesystem;
@@ -2772,6 +2773,51 @@ Picture ThruFace(Person& person, const ScreenRect& button)
     return person.LookSettled(ScreenRect { button.left + 3, button.top + 3, button.right - 3, button.bottom - 3 });
 }
 
+// The Edit menu's Undo item as it reads now; nothing when the menu could not be opened.
+std::optional<std::string> UndoItemText(Person& person)
+{
+    const std::optional<Control> item = person.ShowMenuItem({ "Edit", "Undo*" });
+    person.CloseMenus();
+    if (!item)
+        return std::nullopt;
+    std::string text = item->text;
+    std::erase(text, '&');
+    return text;
+}
+
+// The first staff of the first page and the staff under it, as the page shows them now.
+std::optional<std::pair<StaffOnScreen, StaffOnScreen>> TwoStaves(Person& person)
+{
+    const std::vector<Control> panes = person.PagePanes();
+    if (panes.empty())
+        return std::nullopt;
+    const Control& page = panes.front();
+    const std::optional<StaffOnScreen> first = person.WaitForFirstStaff(page);
+    if (!first)
+        return std::nullopt;
+    const ScreenRect below { page.rect.left, first->lineRows[4] + 2 * first->Space(), page.rect.right,
+                             page.rect.bottom };
+    const std::optional<StaffOnScreen> second = FirstStaff(person.LookSettled(below), below);
+    if (!second || second->barlineColumns.size() < 3)
+        return std::nullopt;
+    return std::make_pair(*first, *second);
+}
+
+// The selection tool's click on blank paper inside a staff's measure before the last (a quarter of the way in, in
+// its third space, clear of a whole rest): the insertion cursor goes to that staff's track.
+bool ClickIntoStaff(Person& person, const StaffOnScreen& staff)
+{
+    const std::optional<TopWindow> frame = person.Frame();
+    const std::optional<Control> select = frame ? person.ChildWithId(frame->id, kSelectionTool) : std::nullopt;
+    int left = 0;
+    int right = 0;
+    if (!select || !staff.MeasureBeforeLast(&left, &right))
+        return false;
+    person.Screen().Click(select->rect.CenterX(), select->rect.CenterY());
+    person.Screen().Click(left + (right - left) / 4, staff.lineRows[2] + staff.Space() / 2);
+    return true;
+}
+
 void WriteFace(std::ostream& out, const Picture& face)
 {
     out << face.width << ' ' << face.height;
@@ -2804,7 +2850,8 @@ std::optional<TopWindow> OpenMidiSetup(Person& person, const CommandRow& row)
 
 // The MIDI settings as the person left them, on a machine with two MIDI outputs: the first output chosen when the
 // first start asks, then each row's change kept by OK (MIDI Ports, which then finds no input chosen, goes on
-// without one); after a restart each dialog shows what it showed when OK was pressed.
+// without one); after a restart each dialog shows what it showed when OK was pressed. The floating transport bar's
+// thru buttons follow the cursor from track to track, and after the restart the thru is on the port it was left on.
 TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
 {
     setenv("BREVANO_MIDI", kTwoOutputs, 1);
@@ -2857,12 +2904,108 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
         EXPECT_TRUE(screen.WaitUntil([&] { return ThruFace(person, thru->first) != portAtStart; }, kReaction,
                                      "the thru port button to name the instrument assigned"));
         EXPECT_EQ(ThruFace(person, thru->second), patchAtStart) << "the thru patch changed with an assignment";
+        const Picture portAssigned = ThruFace(person, thru->first);
+
+        // The thru follows the cursor's track ("MIDI Through Follows Tracks" is on from the start, and the cursor
+        // starts on the first track). In the track list the second track gets the second output's second channel:
+        // the thru stays on the cursor's track, so both faces stay as they were.
+        const std::optional<std::string> undoBefore = UndoItemText(person);
+        ASSERT_TRUE(undoBefore) << "the Edit menu's Undo item";
+        ASSERT_TRUE(person.ChooseMenu({ "Window", "Tracks Window" }));
+        const std::optional<Control> grid = TrackGrid(person);
+        ASSERT_TRUE(grid) << "the track list";
+        const auto cell = [&](int x, int row) {
+            return std::pair { grid->rect.left + x,
+                               grid->rect.top + row * kTrackListRowHeight + kTrackListRowHeight / 2 };
+        };
+        // A cell as a person reads it: the whole of its text, from its left edge to its right.
+        const auto cellLook = [&](int x, int halfWidth, int row) {
+            const auto [cx, cy] = cell(x, row);
+            return person.Look(ScreenRect { cx - halfWidth + 2, cy - 6, cx + halfWidth - 2, cy + 6 });
+        };
+        // The grid drawn: the second track's port named in its cell (the window may show before it paints).
+        ASSERT_TRUE(screen.WaitUntil(
+            [&] {
+                const Picture look = cellLook(kDeviceX, 65, 1);
+                return std::count_if(look.pixels.begin(), look.pixels.end(),
+                                     [](uint32_t p) { return (p & 0xFF) < 0x60; }) > 10;
+            },
+            kReaction, "the track list's cells drawn"));
+        // A cell's pop-up chooser, let go on an entry; true once the cell shows the choice.
+        const auto chooseInCell = [&](int x, int row, int opensAt, int count, int columns, int entry,
+                                      const std::function<bool()>& taken) {
+            const auto [cx, cy] = cell(x, row);
+            return person.ChooseFromGridPopup(cx, cy, count, columns, entry, grid->rect.left + opensAt) &&
+                   screen.WaitUntil(taken, kReaction, "the choice in the cell");
+        };
+        // The port chooser lists each output's sixteen channels, an output a column.
+        const Picture deviceBefore = cellLook(kDeviceX, 65, 1);
+        ASSERT_TRUE(chooseInCell(kDeviceX, 1, kDevicePopupX, 32, 2, 17, [&] {
+            return cellLook(kDeviceX, 65, 1) != deviceBefore;
+        })) << "the second track's new port";
+        EXPECT_EQ(ThruFace(person, thru->first), portAssigned) << "the thru port left the cursor's track";
+        EXPECT_EQ(ThruFace(person, thru->second), patchAtStart) << "the thru patch left the cursor's track";
+        // The first track's patch chosen (the fourth entry of its list, after "None"): the thru, on that track,
+        // takes it at once.
+        const Picture patchBefore = cellLook(kPatchX, 60, 0);
+        ASSERT_TRUE(chooseInCell(kPatchX, 0, kPatchPopupX, 129, 4, 3, [&] {
+            return cellLook(kPatchX, 60, 0) != patchBefore;
+        })) << "the first track's new patch";
+        EXPECT_TRUE(screen.WaitUntil([&] { return ThruFace(person, thru->second) != patchAtStart; }, kReaction,
+                                     "the thru patch button to name the first track's new patch"));
+        const Picture patchChosen = ThruFace(person, thru->second);
+        EXPECT_EQ(ThruFace(person, thru->first), portAssigned) << "a patch moved the thru port";
+        // The score window brought back over the track list (the frame's menus are the score's again): a voice's
+        // port settings are outside the Undo history.
+        ASSERT_TRUE(person.ClickScoreCaption());
+        EXPECT_EQ(UndoItemText(person), undoBefore) << "a port or patch chosen in the track list left an Undo step";
+
+        // The cursor put on the second staff: the thru takes that track's port (no instrument there: the port's
+        // own name, not the first output's) and its patch (none, as at the start); on the first staff again, the
+        // instrument and the patch chosen; on the second once more, where the person leaves it.
+        const std::optional<std::pair<StaffOnScreen, StaffOnScreen>> staves = TwoStaves(person);
+        ASSERT_TRUE(staves) << "two staves on the page";
+        ASSERT_TRUE(ClickIntoStaff(person, staves->second));
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                const Picture port = ThruFace(person, thru->first);
+                return port != portAssigned && port != portAtStart && ThruFace(person, thru->second) == patchAtStart;
+            },
+            kReaction, "the thru buttons to follow the cursor to the second track"));
+        const Picture portSecond = ThruFace(person, thru->first);
+        // Back on the first track the thru has a patch again, and the first output is told to play with it (the
+        // fourth entry: program 3, numbered from 0 as 2) on the thru's channel.
+        VirtualMidiClearLog();
+        ASSERT_TRUE(ClickIntoStaff(person, staves->first));
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                return ThruFace(person, thru->first) == portAssigned && ThruFace(person, thru->second) == patchChosen;
+            },
+            kReaction, "the thru buttons to follow the cursor back to the first track"));
+        EXPECT_TRUE(screen.WaitUntil(
+            [] {
+                for (const VirtualMidiSend& sent : VirtualMidiSends())
+                    if (sent.output == 0 && !sent.dropped && sent.bytes.size() >= 2 && sent.bytes[0] == 0xC0 &&
+                        sent.bytes[1] == 2)
+                        return true;
+                return false;
+            },
+            kReaction, "the thru's patch sent to the first output"));
+        ASSERT_TRUE(ClickIntoStaff(person, staves->second));
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] {
+                return ThruFace(person, thru->first) == portSecond && ThruFace(person, thru->second) == patchAtStart;
+            },
+            kReaction, "the thru buttons to follow the cursor to the second track again"));
+        EXPECT_EQ(UndoItemText(person), undoBefore) << "the thru following the cursor left an Undo step";
         std::ofstream faces(fs::current_path() / kThruSeen);
-        WriteFace(faces, portAtStart);
+        for (const Picture* face : { &portSecond, &portAssigned, &patchAtStart })
+            WriteFace(faces, *face);
     };
     const std::function<void(Person&)> startAgain = [](Person& person) {
-        ASSERT_TRUE(person.Screen().WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
-                                              "the first score window"));
+        driver::ScenarioDriver& screen = person.Screen();
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.ScoreWindows().size() == 1; }, kReaction,
+                                     "the first score window"));
         std::ifstream seen(fs::current_path() / kMidiSetupSeen);
         int id = 0;
         int first = 0;
@@ -2875,23 +3018,30 @@ TEST(CommandTableSettings, EachMidiSettingIsAsThePersonLeftItAfterARestart)
             const std::optional<TopWindow> dialog = OpenMidiSetup(person, *row);
             ASSERT_TRUE(dialog) << id << ": its dialog did not show after the restart";
             EXPECT_NE(first, left) << id << ": its change did not show before the restart";
-            EXPECT_EQ(MidiSetupShown(person, id, dialog->id, left), std::optional<int>(left)) << id << " after the restart";
-            ASSERT_TRUE(person.Screen().Key("Escape"));
+            EXPECT_EQ(MidiSetupShown(person, id, dialog->id, left), std::optional<int>(left))
+                << id << " after the restart";
+            ASSERT_TRUE(screen.Key("Escape"));
             ASSERT_TRUE(person.WaitUntilGone(dialog->id)) << id << ": Escape did not close its dialog";
         }
         EXPECT_EQ(read, MidiSetupRows().size()) << "what was seen before the restart";
-        // The transport bar floats again where the person left it, its thru port button naming the instrument
-        // assigned, not what the first start showed.
+        // The transport bar floats again where the person left it, its thru on the port and channel it was left
+        // on; the patch is not kept from one run to the next, so it shows none.
         std::ifstream faces(fs::current_path() / kThruSeen);
-        const Picture portAtFirstStart = ReadFace(faces);
+        const Picture portLeft = ReadFace(faces);
+        const Picture portAssigned = ReadFace(faces);
+        const Picture noPatch = ReadFace(faces);
         const std::optional<std::pair<ScreenRect, ScreenRect>> thru = ThruButtons(person, false);
         ASSERT_TRUE(thru) << "the transport bar did not float again after the restart";
-        EXPECT_TRUE(person.Screen().WaitUntil(
-            [&] {
-                const Picture face = ThruFace(person, thru->first);
-                return face.width == portAtFirstStart.width && face != portAtFirstStart;
-            },
-            kReaction, "the thru port button to name the instrument assigned"));
+        EXPECT_TRUE(screen.WaitUntil(
+            [&] { return ThruFace(person, thru->first) == portLeft && ThruFace(person, thru->second) == noPatch; },
+            kReaction, "the thru buttons to name the port the thru was left on, and no patch"));
+        // The new score's first track is on the first output's first channel: the cursor put there, the port
+        // button names the instrument assigned to it before the restart.
+        const std::optional<std::pair<StaffOnScreen, StaffOnScreen>> staves = TwoStaves(person);
+        ASSERT_TRUE(staves) << "two staves on the page";
+        ASSERT_TRUE(ClickIntoStaff(person, staves->first));
+        EXPECT_TRUE(screen.WaitUntil([&] { return ThruFace(person, thru->first) == portAssigned; }, kReaction,
+                                     "the thru port button to name the instrument assigned"));
     };
     const ScenarioRun run = RunScenarioSessions({}, { change, startAgain });
     unsetenv("BREVANO_MIDI");

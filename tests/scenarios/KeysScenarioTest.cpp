@@ -194,6 +194,8 @@ TEST(KeysScenario, ArrowRightOnASelectedNoteNudgesIt)
 
 TEST(KeysScenario, EAndCChooseTheEraserAndTheSelectionToolOnTheToolBar)
 {
+    fs::path erased;
+    fs::path selected;
     const ScenarioRun run = RunScenario({}, [&](Person& person) {
         driver::ScenarioDriver& screen = person.Screen();
         const std::optional<Control> pane = OnlyPane(person);
@@ -206,18 +208,41 @@ TEST(KeysScenario, EAndCChooseTheEraserAndTheSelectionToolOnTheToolBar)
         // The program starts with the selection tool: its button is down, the eraser's up.
         const Picture selectDown = person.Look(select->rect);
         const Picture eraserUp = person.Look(eraser->rect);
+        // A note to use the tools on (the notes tool then current).
+        ASSERT_TRUE(person.EnterNotesOnMiddleLine(*pane, 1));
+        const std::optional<ScreenPoint> head = OnlyNoteHead(person, *pane);
+        ASSERT_TRUE(head);
         ASSERT_TRUE(screen.Key("e"));
         EXPECT_TRUE(screen.WaitUntil(
             [&] { return person.Look(eraser->rect) != eraserUp && person.Look(select->rect) != selectDown; },
             kReaction, "the eraser's button down and the selection tool's up"));
         EXPECT_TRUE(person.SaveFrameShot("scenario-key-e.png"));
+        // The tool the key chose, used on the note: it goes.
+        Picture before = person.Look(pane->rect);
+        screen.Click(head->x, head->y);
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane->rect) != before; }, kReaction,
+                                     "the note erased on the page"));
+        erased = person.SaveAs("erased");
+        ASSERT_TRUE(screen.Key("Ctrl+Z"));
         ASSERT_TRUE(screen.Key("c"));
         EXPECT_TRUE(screen.WaitUntil(
             [&] { return person.Look(eraser->rect) == eraserUp && person.Look(select->rect) == selectDown; },
             kReaction, "the selection tool's button down again and the eraser's up"));
+        // The note back by Undo, clicked with the tool C chose: it shows selected and stays.
+        ASSERT_TRUE(FrameSettled(person));
+        before = person.Look(pane->rect);
+        screen.Click(head->x, head->y);
+        ASSERT_TRUE(screen.WaitUntil([&] { return person.Look(pane->rect) != before; }, kReaction,
+                                     "the note drawn selected"));
+        selected = person.SaveAs("selected");
     });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
+    ASSERT_FALSE(erased.empty());
+    ASSERT_FALSE(selected.empty());
+    EXPECT_EQ(SavedNoteKeys(erased), std::vector<int> {}) << "the tool E chose left the note it clicked";
+    EXPECT_EQ(SavedNoteKeys(selected), std::vector<int> { kMiddleLineKey })
+        << "the tool C chose did not leave the note it clicked";
 }
 
 TEST(KeysScenario, PageDownScrollsTheScoreView)

@@ -18,6 +18,11 @@ inline constexpr int kMuteX = 138;
 inline constexpr int kSoloX = 154;
 inline constexpr int kVolumeX = 177;
 inline constexpr int kPanX = 207;
+inline constexpr int kDeviceX = 319; // 130 pixels wide
+inline constexpr int kPatchX = 564;  // 120 pixels wide
+// Where the device and patch cells' pop-ups open: the cell's left edge plus a quarter of its width.
+inline constexpr int kDevicePopupX = kDeviceX - 65 + 130 / 4;
+inline constexpr int kPatchPopupX = kPatchX - 60 + 120 / 4;
 inline constexpr int kVoicesX = 646;
 inline constexpr int kTrackListRowHeight = 16;
 
