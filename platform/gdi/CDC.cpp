@@ -1987,6 +1987,25 @@ BOOL CDC::Polyline(const POINT* points, int count)
     return TRUE;
 }
 
+BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines)
+{
+    DeviceContext* dc = Live(m_hDC);
+    if (!dc || !points || !counts || polylines < 1)
+        return FALSE;
+    for (int i = 0; i < polylines; ++i)
+        if (counts[i] < 2)
+            return FALSE;
+    QPainterPath path;
+    for (int i = 0; i < polylines; ++i) {
+        path.moveTo(ToDevice(*dc, points->x, points->y));
+        for (DWORD k = 1; k < counts[i]; ++k)
+            path.lineTo(ToDevice(*dc, points[k].x, points[k].y));
+        points += counts[i];
+    }
+    AddToPathOrDraw(*dc, path, false);
+    return TRUE;
+}
+
 BOOL CDC::PolyBezier(const POINT* points, int count)
 {
     DeviceContext* dc = Live(m_hDC);
