@@ -113,6 +113,18 @@ struct DeviceContext {
     PendingGlyphs glyphs;
     // The glyph sources of the text faces printed so far, by the face at its size.
     QHash<QFont, QRawFont> textRawFonts;
+    // The painter's pen for the last pen the printer drew lines with: a score's lines come a few pens at a time.
+    struct PrinterPenMade {
+        bool made { false };
+        UINT style { 0 };
+        UINT endCap { 0 };
+        UINT join { 0 };
+        bool geometric { false };
+        int width { 0 };
+        QColor colour;
+        QPen pen;
+    };
+    PrinterPenMade printerPen;
     bool docOpen { false };
     bool pageOpen { false };
     int pages { 0 };
@@ -729,10 +741,21 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
         if (drawBrush)
             p.fillPath(*fillPath, ToQColor(PrinterRopColor(dc.s.rop2, brush->color)));
         if (drawPen) {
-            QPen qpen = PrinterPen(*pen);
-            qpen.setColor(penColour);
+            DeviceContext::PrinterPenMade& made = dc.printerPen;
+            if (!made.made || made.style != pen->style || made.endCap != pen->endCap || made.join != pen->join ||
+                made.geometric != pen->geometric || made.width != pen->width || made.colour != penColour) {
+                made.made = true;
+                made.style = pen->style;
+                made.endCap = pen->endCap;
+                made.join = pen->join;
+                made.geometric = pen->geometric;
+                made.width = pen->width;
+                made.colour = penColour;
+                made.pen = PrinterPen(*pen);
+                made.pen.setColor(penColour);
+            }
             // The pen stays selected: lines drawn one after another with one pen state it once in a PDF.
-            p.setPen(qpen);
+            p.setPen(made.pen);
             p.setBrush(Qt::NoBrush);
             p.drawPath(outlinePath);
         }
