@@ -107,6 +107,15 @@ void CPrArtist::DrawDeviceLine(int x1, int y1, int x2, int y2)
     CArtist::LineTo(x2, y2);
 }
 
+void CPrArtist::DrawDeviceLines(const std::vector<POINT>& ends)
+{
+    CDC* dc = DC();
+    if (!dc || ends.size() < 2)
+        return;
+    const std::vector<DWORD> counts(ends.size() / 2, 2);
+    dc->PolyPolyline(ends.data(), counts.data(), static_cast<int>(counts.size()));
+}
+
 void CPrArtist::DrawArc(const RECT& rect, POINT start, POINT end)
 {
     CArtist::DrawArc(ConvertRect(rect), ConvertPoint(start), ConvertPoint(end));
@@ -424,11 +433,16 @@ void CPrArtist::DrawStaffLines(int x1, int y, int x2, int mask, int spacing)
     const int X2 = DeviceX(x2);
     SetPenWidth(GetDrawMetrics().staffLineThickness);
     const int m = (CArtist::GetPenWidth() + 1) / 2;
+    // The lines are one shape: a PDF strokes them once instead of once a line. They lie a space apart, so on a
+    // picture of the page no two share a pixel and the page looks as it did line by line.
+    std::vector<POINT> ends;
     for (int i = 0; i < 16; ++i)
         if (mask & (1 << i)) {
             const int Y = DeviceY(y + (8 - i) * spacing);
-            DrawDeviceLine(X1 + m, Y, X2 - m, Y);
+            ends.push_back(POINT { X1 + m, Y });
+            ends.push_back(POINT { X2 - m, Y });
         }
+    DrawDeviceLines(ends);
     SetPenWidth(20);
 }
 
@@ -438,12 +452,19 @@ void CPrArtist::DrawLedgerLines(int x, int y, int pos, int spacing, int headWidt
     const int X = DeviceX(x);
     const int W = DeviceX(headWidth);
     const int e = (W + 1) / 3;
+    // One shape, as the staff's lines are.
+    std::vector<POINT> ends;
+    auto add = [&](int ly) {
+        ends.push_back(POINT { X - e, DeviceY(ly) });
+        ends.push_back(POINT { X + W + e, DeviceY(ly) });
+    };
     if (pos <= -6) {
         for (int ly = y + 3 * spacing; pos <= -6; ly += spacing, pos += 2)
-            DrawDeviceLine(X - e, DeviceY(ly), X + W + e, DeviceY(ly));
+            add(ly);
     } else if (pos >= 6) {
         for (int ly = y - 3 * spacing; pos >= 6; ly -= spacing, pos -= 2)
-            DrawDeviceLine(X - e, DeviceY(ly), X + W + e, DeviceY(ly));
+            add(ly);
     }
+    DrawDeviceLines(ends);
     SetPenWidth(20);
 }

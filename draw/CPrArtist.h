@@ -6,6 +6,8 @@
 
 #include "draw/CArtist.h"
 
+#include <vector>
+
 class CPrArtist : public CArtist {
 public:
     CPrArtist() = default;
@@ -71,6 +73,8 @@ public:
 
     /// In dots, unconverted
     virtual void DrawDeviceLine(int x1, int y1, int x2, int y2);
+    // Lines in dots, each from ends[2i] to ends[2i + 1], drawn as one shape.
+    void DrawDeviceLines(const std::vector<POINT>& ends);
     // Width and drawing of a music code in dots, through the font map as the symbol operations do.
     int GetSymbolWidthDevice(int code);
     void DrawSymbolDevice(int x, int y, int code);

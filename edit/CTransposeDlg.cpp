@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/ResString.h"
+#include "platform/commdlg/MessageBox.h"
 
 namespace {
 constexpr UINT kDiatonicNames = 3100;

@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPageSize>
@@ -110,6 +111,20 @@ struct DeviceContext {
         QList<QPointF> positions;
     };
     PendingGlyphs glyphs;
+    // The glyph sources of the text faces printed so far, by the face at its size.
+    QHash<QFont, QRawFont> textRawFonts;
+    // The painter's pen for the last pen the printer drew lines with: a score's lines come a few pens at a time.
+    struct PrinterPenMade {
+        bool made { false };
+        UINT style { 0 };
+        UINT endCap { 0 };
+        UINT join { 0 };
+        bool geometric { false };
+        int width { 0 };
+        QColor colour;
+        QPen pen;
+    };
+    PrinterPenMade printerPen;
     bool docOpen { false };
     bool pageOpen { false };
     int pages { 0 };
@@ -614,6 +629,14 @@ void UsePenColour(QPainter& p, const QColor& c)
     }
 }
 
+// A render hint set on a painter marks its state changed even when it already has that value, and the PDF writer
+// then works through its whole state again before the next drawing: set only a change.
+void SetAntialiasing(QPainter& p, bool on)
+{
+    if (p.testRenderHint(QPainter::Antialiasing) != on)
+        p.setRenderHint(QPainter::Antialiasing, on);
+}
+
 void FlushGlyphs(DeviceContext& dc)
 {
     DeviceContext::PendingGlyphs& g = dc.glyphs;
@@ -657,7 +680,7 @@ void PreparePrinterPainter(DeviceContext& dc, bool keepGlyphs = false)
         dc.preparedClipped = dc.s.clipped;
         dc.preparedClip = dc.s.clipped ? dc.s.clip : QPainterPath();
     }
-    p.setRenderHint(QPainter::Antialiasing, true);
+    SetAntialiasing(p, true);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
@@ -718,10 +741,21 @@ void DrawShape(DeviceContext& dc, const QPainterPath& outlinePath, const QPainte
         if (drawBrush)
             p.fillPath(*fillPath, ToQColor(PrinterRopColor(dc.s.rop2, brush->color)));
         if (drawPen) {
-            QPen qpen = PrinterPen(*pen);
-            qpen.setColor(penColour);
+            DeviceContext::PrinterPenMade& made = dc.printerPen;
+            if (!made.made || made.style != pen->style || made.endCap != pen->endCap || made.join != pen->join ||
+                made.geometric != pen->geometric || made.width != pen->width || made.colour != penColour) {
+                made.made = true;
+                made.style = pen->style;
+                made.endCap = pen->endCap;
+                made.join = pen->join;
+                made.geometric = pen->geometric;
+                made.width = pen->width;
+                made.colour = penColour;
+                made.pen = PrinterPen(*pen);
+                made.pen.setColor(penColour);
+            }
             // The pen stays selected: lines drawn one after another with one pen state it once in a PDF.
-            p.setPen(qpen);
+            p.setPen(made.pen);
             p.setBrush(Qt::NoBrush);
             p.drawPath(outlinePath);
         }
@@ -768,7 +802,7 @@ void FillDeviceRect(DeviceContext& dc, QRect rect, COLORREF color, BYTE rop3)
     if (IsPrinter(dc)) {
         PreparePrinterPainter(dc);
         QPainter& p = *dc.painter;
-        p.setRenderHint(QPainter::Antialiasing, false);
+        SetAntialiasing(p, false);
         if (rop3 == 0xF0)
             p.fillRect(QRectF(rect), ToQColor(color));
         else if (rop3 == 0x00)
@@ -1207,6 +1241,44 @@ void PaintText(QPainter& p, const ResolvedFont& f, const char* text, int count, 
         p.drawText(QPointF(x, origin.y()), QString(QChar(static_cast<char16_t>(AnsiToUnicode(text[i])))));
         x += advances[static_cast<size_t>(i)];
     }
+}
+
+// Level text of a text face on a printer joins the waiting run as music text does: a character a time, at the
+// places its advances give, which a PDF states in one text block instead of one block per character. Text the
+// run cannot draw as the painter would is left to the caller (false): underlined or struck-out text (the painter
+// draws the lines) and characters the face has no glyph for (the painter draws them from another face).
+bool QueueText(DeviceContext& dc, const ResolvedFont& f, const char* text, int count, const std::vector<int>& advances,
+               QPointF origin)
+{
+    if (f.font.underline() || f.font.strikeOut() || count <= 0)
+        return false;
+    auto found = dc.textRawFonts.find(f.font);
+    if (found == dc.textRawFonts.end())
+        found = dc.textRawFonts.insert(f.font, QRawFont::fromFont(f.font));
+    const QRawFont& raw = *found;
+    if (!raw.isValid())
+        return false;
+    QString chars(count, Qt::Uninitialized);
+    for (int i = 0; i < count; ++i)
+        chars[i] = QChar(static_cast<char16_t>(AnsiToUnicode(text[i])));
+    QList<quint32> indexes = raw.glyphIndexesForString(chars);
+    if (indexes.size() != count || indexes.contains(0u))
+        return false;
+    DeviceContext::PendingGlyphs& g = dc.glyphs;
+    const QColor color = ToQColor(dc.s.textColor);
+    if (!g.indexes.isEmpty() && (g.font != raw || g.color != color))
+        FlushGlyphs(dc);
+    if (g.indexes.isEmpty()) {
+        g.font = raw;
+        g.color = color;
+    }
+    g.indexes.append(indexes);
+    double x = origin.x();
+    for (int i = 0; i < count; ++i) {
+        g.positions.append(QPointF(x, origin.y()));
+        x += advances[static_cast<size_t>(i)];
+    }
+    return true;
 }
 
 // Music text on a printer: its glyphs join the waiting run while font and colour stay the same; a turned glyph
@@ -1935,6 +2007,25 @@ BOOL CDC::Polyline(const POINT* points, int count)
     QPainterPath path(ToDevice(*dc, points[0].x, points[0].y));
     for (int i = 1; i < count; ++i)
         path.lineTo(ToDevice(*dc, points[i].x, points[i].y));
+    AddToPathOrDraw(*dc, path, false);
+    return TRUE;
+}
+
+BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines)
+{
+    DeviceContext* dc = Live(m_hDC);
+    if (!dc || !points || !counts || polylines < 1)
+        return FALSE;
+    for (int i = 0; i < polylines; ++i)
+        if (counts[i] < 2)
+            return FALSE;
+    QPainterPath path;
+    for (int i = 0; i < polylines; ++i) {
+        path.moveTo(ToDevice(*dc, points->x, points->y));
+        for (DWORD k = 1; k < counts[i]; ++k)
+            path.lineTo(ToDevice(*dc, points[k].x, points[k].y));
+        points += counts[i];
+    }
     AddToPathOrDraw(*dc, path, false);
     return TRUE;
 }
@@ -2738,11 +2829,14 @@ void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, in
         return;
     const bool plain = !(opaqueRect && (options & (ETO_OPAQUE | ETO_CLIPPED))) && font.angle == 0 &&
                        dc.s.bkMode != OPAQUE;
-    PreparePrinterPainter(dc, plain && font.music);
+    PreparePrinterPainter(dc, plain);
     if (plain && font.music) {
         QueueMusicText(dc, font, text, count, advances, place.reference + QPointF(place.startX, place.baseline));
         return;
     }
+    if (plain && QueueText(dc, font, text, count, advances, place.reference + QPointF(place.startX, place.baseline)))
+        return;
+    FlushGlyphs(dc);
     QPainter& p = *dc.painter;
     if (opaqueRect && (options & ETO_OPAQUE))
         p.fillRect(*opaqueRect, ToQColor(dc.s.bkColor));

@@ -146,6 +146,8 @@ public:
     BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
     CPoint GetCurrentPosition() const;
     BOOL Polyline(const POINT* points, int count);
+    // Several polylines drawn as one shape: counts[i] points each, one after another in points.
+    BOOL PolyPolyline(const POINT* points, const DWORD* counts, int polylines);
     BOOL PolyBezier(const POINT* points, int count);
     BOOL PolyBezierTo(const POINT* points, int count);
     // The arc of the ellipse in the rectangle from the ray through start to the ray through end,

@@ -73,6 +73,25 @@ TEST_F(ScreenImageTest, LineToLeavesOutTheLastPixelAndMovesThePosition)
     EXPECT_EQ(CountNot(kWhite), 20);
     EXPECT_EQ(Pixel(20, 19), kBlack);
     EXPECT_EQ(Pixel(20, 20), kWhite);
+
+    // Several polylines as one shape: each leaves out its own last point, and the position stays where it was.
+    Clear();
+    m_dc.MoveTo(3, 3);
+    const POINT lines[] = { { 10, 30 }, { 20, 30 }, { 10, 40 }, { 20, 40 }, { 20, 50 } };
+    const DWORD counts[] = { 2, 3 };
+    EXPECT_TRUE(m_dc.PolyPolyline(lines, counts, 2));
+    EXPECT_EQ(CountNot(kWhite), 10 + 20);
+    EXPECT_EQ(Pixel(19, 30), kBlack);
+    EXPECT_EQ(Pixel(20, 30), kWhite);
+    EXPECT_EQ(Pixel(20, 49), kBlack);
+    EXPECT_EQ(Pixel(20, 50), kWhite);
+    EXPECT_EQ(m_dc.GetCurrentPosition(), CPoint(3, 3));
+    // A polyline of fewer than two points, or none at all, draws nothing of the call.
+    Clear();
+    const DWORD tooShort[] = { 2, 1 };
+    EXPECT_FALSE(m_dc.PolyPolyline(lines, tooShort, 2));
+    EXPECT_FALSE(m_dc.PolyPolyline(lines, counts, 0));
+    EXPECT_EQ(CountNot(kWhite), 0);
 }
 
 TEST_F(ScreenImageTest, PlainPensAreOnePixelWideGeometricPensTheirWidth)

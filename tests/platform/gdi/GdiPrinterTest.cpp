@@ -5,6 +5,7 @@
 
 #include "platform/font/FontService.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -210,22 +211,23 @@ TEST(GdiPrinter, EachDrawingKeepsItsOwnClipAndPlace)
     }
 }
 
-// Music characters on a printer are drawn together as a run; whatever comes after them (a fill over one, a clip
-// lifted, a new page) must still find them drawn before it, each in its own clip and on its own page.
-TEST(GdiPrinter, MusicCharactersDrawnInTurnKeepTheirOrderClipAndPage)
+// Characters on a printer are drawn together as a run; whatever comes after them (a fill over one, a clip lifted,
+// a new page) must still find them drawn before it, each in its own clip and on its own page. `mark` is a
+// character of the face that inks its whole box (a filled note head, a W).
+void CheckCharactersDrawnInTurn(const char* face, int height, const char* mark, const char* fileName)
 {
     StartGuiForTests();
-    const std::filesystem::path file = OutputFile("music-runs.pdf");
+    const std::filesystem::path file = OutputFile(fileName);
     PrinterPageSetup setup;
     CDC dc;
     ASSERT_TRUE(dc.Attach(CreatePdfPrinterDC(file.string().c_str(), setup)));
     ASSERT_GT(dc.StartDoc("Runs"), 0);
     ASSERT_GT(dc.StartPage(), 0);
-    const HFONT music = MakeFont(kMusicFaceName, -400);
-    const HGDIOBJ oldFont = dc.SelectObject(music);
+    const HFONT font = MakeFont(face, height);
+    const HGDIOBJ oldFont = dc.SelectObject(font);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-    auto head = [&](int x, int y) { dc.TextOut(x, y, "t", 1); }; // a filled note head
+    auto head = [&](int x, int y) { dc.TextOut(x, y, mark, 1); };
     head(1000, 1000);
     head(1500, 1000);
     CBrush white(RGB(255, 255, 255));
@@ -241,7 +243,7 @@ TEST(GdiPrinter, MusicCharactersDrawnInTurnKeepTheirOrderClipAndPage)
     ASSERT_GT(dc.StartPage(), 0);
     head(1000, 3000);
     dc.SelectObject(oldFont);
-    DeleteObject(music);
+    DeleteObject(font);
     ASSERT_GT(dc.EndPage(), 0);
     ASSERT_GT(dc.EndDoc(), 0);
     dc.DeleteDC();
@@ -269,8 +271,64 @@ TEST(GdiPrinter, MusicCharactersDrawnInTurnKeepTheirOrderClipAndPage)
         for (int y = (p.at.y - 60) / 10; y <= (p.at.y + 60) / 10; ++y)
             for (int x = p.at.x / 10; x <= (p.at.x + 120) / 10; ++x)
                 ink = ink || page.InkAt(x, y);
-        EXPECT_EQ(ink, p.ink) << p.what << ", page " << p.page;
+        EXPECT_EQ(ink, p.ink) << face << ": " << p.what << ", page " << p.page;
     }
+}
+
+TEST(GdiPrinter, MusicCharactersDrawnInTurnKeepTheirOrderClipAndPage)
+{
+    CheckCharactersDrawnInTurn(kMusicFaceName, -400, "t", "music-runs.pdf");
+}
+
+TEST(GdiPrinter, TextCharactersDrawnInTurnKeepTheirOrderClipAndPage)
+{
+    CheckCharactersDrawnInTurn("Arial", -300, "W", "text-runs.pdf");
+}
+
+// Text whose face draws more than the characters' glyphs keeps it on a printer: an underline under the gap
+// between two words, in a run of plain text before and after.
+TEST(GdiPrinter, UnderlinedTextAmongPlainTextKeepsItsLine)
+{
+    StartGuiForTests();
+    const std::filesystem::path file = OutputFile("underline.pdf");
+    PrinterPageSetup setup;
+    CDC dc;
+    ASSERT_TRUE(dc.Attach(CreatePdfPrinterDC(file.string().c_str(), setup)));
+    ASSERT_GT(dc.StartDoc("Underline"), 0);
+    ASSERT_GT(dc.StartPage(), 0);
+    LOGFONT lf {};
+    lf.lfHeight = -300;
+    lf.lfUnderline = 1;
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "Arial");
+    const HFONT plain = MakeFont("Arial", -300);
+    const HFONT underlined = CreateFontIndirect(&lf);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+    const HGDIOBJ oldFont = dc.SelectObject(plain);
+    dc.TextOut(1000, 1000, "WW", 2);
+    dc.SelectObject(underlined);
+    dc.TextOut(1000, 2000, "W     W", 7);
+    dc.SelectObject(plain);
+    dc.TextOut(1000, 3000, "W     W", 7);
+    dc.SelectObject(oldFont);
+    DeleteObject(plain);
+    DeleteObject(underlined);
+    ASSERT_GT(dc.EndPage(), 0);
+    ASSERT_GT(dc.EndDoc(), 0);
+    dc.DeleteDC();
+
+    const GreyPage page = RasterOf(file, 60);
+    ASSERT_GT(page.width, 0) << "pdftoppm could not read " << file;
+    // Just under the baseline, in the middle of the spaces: the underline's ink, none without one.
+    auto inkUnder = [&](int baseline) {
+        bool ink = false;
+        for (int y = baseline / 10; y <= (baseline + 80) / 10; ++y)
+            for (int x = 1500 / 10; x <= 1700 / 10; ++x)
+                ink = ink || page.InkAt(x, y);
+        return ink;
+    };
+    EXPECT_TRUE(inkUnder(2000)) << "the underline";
+    EXPECT_FALSE(inkUnder(3000)) << "plain text has none";
 }
 
 TEST(GdiPrinter, ReportsDeviceCapsOfTheChosenResolution)
