@@ -401,6 +401,11 @@ int RandomEditSequence::Pick(int count)
 
 void RandomEditSequence::BuildScore()
 {
+    // The keys held are read from the input's messages: an edit of a sequence run before this one in the process
+    // may have left Alt recorded as held, which turned this score's triplets into tuplets of the last dialog's
+    // numbers (seed 12 of the every-window mix after seed 11). Each sequence starts with no key held, as it does
+    // alone.
+    GetModifierKeys() = ModifierKeys {};
     m_own = std::make_unique<CVesDoc>();
     m_doc = m_own.get();
     m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
