@@ -26,7 +26,9 @@ int CBracketTool::KindOfCell(int cell)
 
 BOOL CBracketTool::BackupRegion(int, int, int, int)
 {
-    return BackupLayout();
+    // A new bracket widens the systems' indent, and the systems laid out again rewrite what the track measures
+    // keep of them (places, the order of items at one time): every track measure is saved, so Undo gives each back.
+    return BackupLayout() && BackupTracks(0, m_score != nullptr ? m_score->GetTrackCount() - 1 : -1) ? TRUE : FALSE;
 }
 
 void CBracketTool::BeginItemDrag(CDragState* state)

@@ -15,6 +15,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -215,6 +216,8 @@ void CTrkBar::UpdateAccidentals()
         }
     }
     std::vector<CBarItem*> changed;
+    // The other tracks whose measures are saved.
+    std::vector<int> saved;
     for (int staff : staves) {
         CTrack* staffTrack = score->GetTrack(staff);
         if (!staffTrack->IsNormalStaff())
@@ -277,6 +280,14 @@ void CTrkBar::UpdateAccidentals()
                 shown = true;
                 code = CodeForAlteration(alteration);
                 lineAlterations[line] = alteration;
+            }
+            // A head of another track drawn on this staff lies in that track's measure, which the edit calling the
+            // update may not have saved: it is saved (in the document's current task) before the head changes.
+            if (e.track != track && std::find(saved.begin(), saved.end(), e.track) == saved.end()) {
+                CVesDoc* doc = score->GetDocument();
+                if (doc != nullptr && !doc->BackupTrackBar(measure, e.track))
+                    continue;
+                saved.push_back(e.track);
             }
             note->SetHeadAccidentalCode(h, code);
             note->SetHeadAccidentalShown(h, shown);

@@ -892,3 +892,44 @@ TEST_F(StepInput, AClickBetweenBeatsStartsTheStepOnTheBeatAtOrBeforeIt)
 }
 
 } // namespace
+
+namespace {
+
+// A step respaces the voice of its measure, which moves a note tied from the measure before back to its spaced place
+// and the tie's end with it; the tie lies in that earlier measure, which the step's record must hold for Undo.
+TEST_F(StepInput, AStepMovingANoteTiedFromTheMeasureBeforeUndoesTheTie)
+{
+    for (const int bar : { 1, 3 }) {
+        SCOPED_TRACE("tie into measure " + std::to_string(bar));
+        Make(4, 3, 1, bar - 1);
+        // Three quarter rests and a half note from beat 4, tied into the next measure; the cursor after it.
+        m_wnd->SetNoteValue(2);
+        for (int i = 0; i < 3; ++i)
+            Key(' ');
+        m_wnd->SetNoteValue(1);
+        Key(VK_RETURN, false);
+        m_wnd->SetNoteValue(2);
+        // The tied note and the tie's end off the spaced place, as a sideways drag leaves them.
+        constexpr uint16_t kDragged = 80;
+        const auto tie = [this, bar] {
+            CBarItem* found = nullptr;
+            for (CBarItem* item : Score().GetTrackBar(1, bar - 1)->LiveItems())
+                found = item->GetType() == kTieItem ? item : found;
+            return found;
+        };
+        CBarItem* tied = Score().GetTrackBar(1, bar)->FindItemAt(0, 0, kNoteItem);
+        ASSERT_NE(tie(), nullptr);
+        ASSERT_NE(tied, nullptr);
+        tied->SetPos(kDragged);
+        tie()->SetEndPos(kDragged);
+        const Bytes before = fixture::SaveToBytes(*m_doc);
+        Key('d');
+        Key(VK_RETURN, false);
+        ASSERT_NE(tie(), nullptr);
+        ASSERT_NE(tie()->GetEndPos(), kDragged) << "the step no longer moves the tied note";
+        ASSERT_TRUE(m_doc->GetHistory().Undo());
+        EXPECT_TRUE(fixture::SaveToBytes(*m_doc) == before) << "Undo gives back the tie's end";
+    }
+}
+
+} // namespace

@@ -289,7 +289,8 @@ const std::vector<RandomEditSequence::Mouse>& RandomEditSequence::AllMouseEdits(
                                             Mouse::TextTool,   Mouse::ExpressionTool, Mouse::SymbolTool,
                                             Mouse::MarksTool,  Mouse::HeadsTool,   Mouse::ChordTool,
                                             Mouse::ClefsTool,  Mouse::BarlinesTool, Mouse::EndingTool,
-                                            Mouse::BarItemDrag };
+                                            Mouse::BarItemDrag, Mouse::HarpTool,    Mouse::GuitarTool,
+                                            Mouse::TablatureTool, Mouse::StavesTool };
     return kinds;
 }
 
@@ -356,6 +357,14 @@ std::string RandomEditSequence::Name(Mouse kind)
         return "ending tool";
     case Mouse::BarItemDrag:
         return "measure item drag";
+    case Mouse::HarpTool:
+        return "harp pedal tool";
+    case Mouse::GuitarTool:
+        return "guitar tool";
+    case Mouse::TablatureTool:
+        return "tablature tool";
+    case Mouse::StavesTool:
+        return "staves tool";
     }
     return "mouse edit";
 }
@@ -392,6 +401,11 @@ int RandomEditSequence::Pick(int count)
 
 void RandomEditSequence::BuildScore()
 {
+    // The keys held are read from the input's messages: an edit of a sequence run before this one in the process
+    // may have left Alt recorded as held, which turned this score's triplets into tuplets of the last dialog's
+    // numbers (seed 12 of the every-window mix after seed 11). Each sequence starts with no key held, as it does
+    // alone.
+    GetModifierKeys() = ModifierKeys {};
     m_own = std::make_unique<CVesDoc>();
     m_doc = m_own.get();
     m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
@@ -1075,7 +1089,7 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
     case Mouse::GroupsTool:
     case Mouse::DynamicsTool: {
         // An insertion tool's palette cell, then a drag from a note or rest along its staff (a dynamic is placed by a
-        // click). The groups palette's harp pedal cell (13) opens a diagram of its own and is left out.
+        // click). The groups palette's harp pedal cell (13) places a diagram of its own: a kind apart.
         const bool groups = kind == Mouse::GroupsTool;
         tool.tool = groups ? kToolGroups : kToolDynamics;
         tool.paletteCell = static_cast<int16_t>(groups ? Pick(15) : Pick(20));
@@ -1208,6 +1222,50 @@ std::string RandomEditSequence::RunMouse(Mouse kind)
             (shape == 0 ? "" : std::to_string(sign * distance)));
         found = Pick(4) == 0 ? BarlinePoint(page, from) : FindTarget(Target::MeasureItem, item, page, from);
         to = shape == 1 ? POINT { from.x + sign * distance, from.y } : POINT { from.x, from.y + sign * distance };
+        break;
+    }
+    case Mouse::HarpTool: {
+        // The groups palette's harp pedal cell: the diagram goes where the press is, or where it is dragged to.
+        tool.tool = kToolGroups;
+        tool.paletteCell = 13;
+        const int distance = Pick(2) == 0 ? 0 : 12 + Pick(60);
+        Log(Name(kind) + " dragged " + std::to_string(distance));
+        found = Pick(2) == 0 ? FindTarget(Target::NoteOrRest, item, page, from) : RandomPoint(page, from);
+        to = POINT { from.x + distance, from.y + distance / 3 };
+        break;
+    }
+    case Mouse::GuitarTool: {
+        // The palette's four groups of eight (fingers and strokes, strings, bends, barre and continuation): a
+        // cell's group and place in it, as the palette makes them current. The marks go on a clicked head (their
+        // symbol off the notes); a bend or barre is dragged from a note along its staff.
+        tool.tool = kToolGuitar;
+        const int group = Pick(4);
+        tool.paletteCell = static_cast<int16_t>(230 + group);
+        tool.entryMode = static_cast<int16_t>(Pick(8));
+        const int distance = group < 2 ? 0 : (Pick(3) == 0 ? 0 : (Pick(2) == 0 ? -1 : 1) * (12 + Pick(80)));
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " entry " + std::to_string(tool.entryMode) +
+            " dragged " + std::to_string(distance));
+        found = group < 2 && Pick(4) == 0 ? RandomPoint(page, from) : FindTarget(Target::NoteOrRest, item, page, from);
+        to = POINT { from.x + distance, from.y };
+        break;
+    }
+    case Mouse::TablatureTool:
+        // One of the palette's frets, from the open string to the 25th, on a clicked note (or a band over notes).
+        tool.tool = kToolTablature;
+        tool.paletteCell = static_cast<int16_t>(Pick(26));
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell));
+        found = Pick(5) == 0 ? RandomPoint(page, from) : FindTarget(Target::NoteOrRest, item, page, from);
+        to = from;
+        break;
+    case Mouse::StavesTool: {
+        // The first eight cells insert their staves at the clicked staff (under it from below its middle line); the
+        // others drag a bracket or brace over the staves.
+        tool.tool = kToolStaves;
+        tool.paletteCell = static_cast<int16_t>(Pick(12));
+        const int distance = tool.paletteCell < 8 ? 0 : (Pick(2) == 0 ? -1 : 1) * (20 + Pick(200));
+        Log(Name(kind) + " cell " + std::to_string(tool.paletteCell) + " dragged " + std::to_string(distance));
+        found = RandomPoint(page, from);
+        to = POINT { from.x, from.y + distance };
         break;
     }
     }

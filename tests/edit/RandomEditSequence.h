@@ -58,6 +58,11 @@ public:
         BarlinesTool,   // a barline style or a repeat at the clicked side of a measure
         EndingTool,     // an ending dragged out over the measures
         BarItemDrag,    // an item of a measure (ending, repeat, jump, text...) or a barline, clicked or dragged
+        HarpTool,       // the groups palette's harp pedal diagram, placed where the press is
+        GuitarTool,     // a cell of the guitar palette: a fingering, stroke or string mark on a head, or a bend or
+                        // barre dragged from a note
+        TablatureTool,  // a fret of the tablature palette on a clicked note
+        StavesTool,     // new staves of the staves palette at the clicked staff, or a bracket dragged over staves
     };
     static const std::vector<Mouse>& AllMouseEdits();
     // Those left out of the default mix, each with its fault.

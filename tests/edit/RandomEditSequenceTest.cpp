@@ -513,6 +513,14 @@ TEST_F(RandomMouseEdits, TheSeedsThatFoundAFaultRunCleanWithEveryMouseEdit)
     // with the old clef, which reading the file back changed.
     EXPECT_EQ(fixture::RandomEditSequence(1, WindowCommands(), app->docTemplate, { Mouse::ClefsTool }).Run(kSteps), "")
         << "a clef placed with the clef tool at the score's start, read back";
+    // Found with the harp pedal, guitar, tablature and staves tools alone: a bracket dragged over the staves (step 35)
+    // widened the systems' indent, and the systems laid out again re-sorted a track measure's items unsaved.
+    EXPECT_EQ(fixture::RandomEditSequence(
+                  6, WindowCommands(), app->docTemplate,
+                  { Mouse::HarpTool, Mouse::GuitarTool, Mouse::TablatureTool, Mouse::StavesTool })
+                  .Run(kSteps),
+              "")
+        << "a bracket dragged with the staves tool, Undo";
 }
 
 } // namespace

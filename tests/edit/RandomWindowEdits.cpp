@@ -116,10 +116,10 @@ const std::vector<RandomEditSequence::ToolWindowEdit>& RandomEditSequence::AllTo
 
 const std::vector<RandomEditSequence::ToolWindowEdit>& RandomEditSequence::FaultyToolWindowEdits()
 {
-    // The Step Input window: Enter typed there took a step whose Undo left one byte of an item in another measure of
-    // the track changed (TKBL #2; seed 7 of the track list's cells and the Lyrics and Step Input windows drawn three
-    // times each, 120 steps, step 77).
-    static const std::vector<ToolWindowEdit> kinds { ToolWindowEdit::StepInput };
+    // None today. The Step Input window rejoined when a step's record came to hold the earlier measure of a tie whose
+    // end the step moved (seed 7 of the track list's cells and the Lyrics and Step Input windows, replayed in
+    // RandomWindowEditsTest).
+    static const std::vector<ToolWindowEdit> kinds {};
     return kinds;
 }
 

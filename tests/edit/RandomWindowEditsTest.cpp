@@ -1,8 +1,8 @@
 // Seeded random edit sequences with edits in the score's other windows among the steps: notes drawn, dragged,
 // copied, lengthened and erased in the piano roll, strokes of its controller lane, tracks moved and set up from the
-// track list, its cells changed, and lines of lyrics typed and placed from the Lyrics window. Every step keeps the
-// score sound and its file readable, Undo and Redo give back each file exactly, a step changes the bytes, and the
-// modified mark follows the last save. BREVANO_RANDOM_TOOL_WINDOW_EDITS sets how many sequences the shards run (from
+// track list, its cells changed, lines of lyrics typed and placed from the Lyrics window, and keys typed in the Step
+// Input window. Every step keeps the score sound and its file readable, Undo and Redo give back each file exactly, a
+// step changes the bytes, and the modified mark follows the last save. BREVANO_RANDOM_TOOL_WINDOW_EDITS sets how many sequences the shards run (from
 // seed BREVANO_RANDOM_EDIT_FIRST, 1); BREVANO_RANDOM_EDIT_SEED runs one seed.
 #include "tests/app/ScoreWindowSupport.h"
 
@@ -151,7 +151,9 @@ TEST_F(RandomToolWindowKinds, EveryTrackCellAndTheLyricsWindowChangeTheFile)
 // Input window over a measure that held the same already took an Undo step that changed nothing (with the Step
 // Input window as well, each window drawn as often as three cells); a line typed shorter than it was left the items
 // of the syllables gone to the next drawing, inside Enharmonic, whose Undo did not give them back (every default
-// edit, a score with lyrics).
+// edit of that time, a score with lyrics); Enter typed in the Step Input window respaced a measure whose first note
+// was tied from the measure before, and Undo left the tie's end where the step had moved it (the cells and both
+// windows, a longer run).
 TEST_F(RandomToolWindowKinds, TheSeedsThatFoundAFaultRunClean)
 {
     std::vector<Edit> cells;
@@ -165,19 +167,28 @@ TEST_F(RandomToolWindowKinds, TheSeedsThatFoundAFaultRunClean)
     std::vector<Edit> withSteps = cells;
     withSteps.insert(withSteps.end(), 3, Edit::Lyrics);
     withSteps.insert(withSteps.end(), 3, Edit::StepInput);
+    // The default kinds before the Step Input window joined them.
+    std::vector<Edit> beforeSteps;
+    for (Edit kind : fixture::RandomEditSequence::DefaultToolWindowEdits()) {
+        if (kind != Edit::StepInput) {
+            beforeSteps.push_back(kind);
+        }
+    }
     const struct {
         const char* fault;
         uint32_t seed;
         const std::vector<Edit>& kinds;
         bool lyrics;
+        int steps;
     } seeds[] = {
-        { "a lyric line's verse read back as another", 3, withLyrics, false },
-        { "Duplicate Previous onto the same notes took an empty step", 3, withSteps, false },
-        { "a line typed shorter left its items to be let go by the next edit's drawing", 14,
-          fixture::RandomEditSequence::DefaultToolWindowEdits(), true },
+        { "a lyric line's verse read back as another", 3, withLyrics, false, kToolWindowSteps },
+        { "Duplicate Previous onto the same notes took an empty step", 3, withSteps, false, kToolWindowSteps },
+        { "a line typed shorter left its items to be let go by the next edit's drawing", 14, beforeSteps, true,
+          kToolWindowSteps },
+        { "a step moving a note tied from the measure before, Undo", 7, withSteps, false, 3 * kToolWindowSteps },
     };
     for (const auto& found : seeds) {
-        EXPECT_EQ(Run(found.seed, nullptr, found.kinds, found.lyrics), "") << found.fault;
+        EXPECT_EQ(Run(found.seed, nullptr, found.kinds, found.lyrics, found.steps), "") << found.fault;
     }
 }
 

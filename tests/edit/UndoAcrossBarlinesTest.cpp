@@ -185,6 +185,12 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
           { { 0, 2, 1 } },
           crossStaffSharp },
         { "flat on a head on the staff above", CAddAcciTask::kFlatCommand, { { 0, 2, 1 } }, crossStaffSharp },
+        // Every other edit that works the accidentals out again after changing the head: the natural track 0 shows
+        // for it changes with it.
+        { "delete a head on the staff above", Cmd::kClear, { { 0, 2, 1 } }, crossStaffSharp },
+        { "enharmonic of a head on the staff above", Cmd::kEnharmonic, { { 0, 2, 1 } }, crossStaffSharp },
+        { "sharps to flats on a head on the staff above", Cmd::kSharpsToFlats, { { 0, 2, 1 } }, crossStaffSharp },
+        { "nudge up a head on the staff above", CNudgeTask::kUpCommand, { { 0, 2, 1 } }, crossStaffSharp },
         // The tie's end mark lies in the next measure.
         { "grace note tied into the next measure", CGraceTask::kNotateAsCommand, { { 0, 7 } } },
         // The tie's record and its start mark lie in the measure before.
