@@ -366,7 +366,7 @@ BOOL CMainToolBar::RouteCommand(UINT command)
         box->SelectCommand(command);
         return TRUE;
     }
-    if (command >= 2500 && command < 2600 && m_transport != nullptr) {
+    if (Cmd::kTransportButtons.Holds(command) && m_transport != nullptr) {
         m_transport->Refresh(command);
         return TRUE;
     }

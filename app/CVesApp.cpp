@@ -64,9 +64,6 @@ constexpr UINT kOpenFilter = 3405;
 constexpr UINT kVesAppLibraryFilter = 3501;
 constexpr UINT kVesAppLibraryExtension = 3502;
 constexpr UINT kDefaultFile = 6612;
-// The expression palette's button commands.
-constexpr UINT kExprPaletteFirst = 2400;
-constexpr UINT kExprPaletteLast = 2499;
 constexpr UINT kNotALibrary = 10008;
 constexpr UINT kLibraryDamaged = 10015;
 constexpr UINT kLibraryKindMissing = 10017;
@@ -96,7 +93,7 @@ constexpr UINT kCmdClickInRecord = Cmd::kClickInRecord;
 constexpr UINT kCmdClickInPlay = Cmd::kClickInPlay;
 constexpr UINT kCmdClickInCountOff = Cmd::kClickInCountOff;
 constexpr UINT kCmdPreferences = Cmd::kPreferences;
-constexpr LPARAM kPreferencesChangedHint = 32003;
+constexpr LPARAM kPreferencesChangedHint = Cmd::kViewKeyboard;
 constexpr UINT kCmdTransportBar = Cmd::kTransport;
 constexpr UINT kCmdTracksWindow = Cmd::kTracksWindow;
 constexpr UINT kCmdChordsWindow = Cmd::kChordsWindow;
@@ -764,17 +761,18 @@ const CCommandMap* CVesApp::GetCommandMap() const
             MapCommandRange(kCmdFirstEditLibrary, kCmdLastEditLibrary, &CVesApp::OnAppCommand),
             MapUpdateRange(kCmdLoadLibrary, kCmdLoadLibrary, &CVesApp::OnUpdateFileCommands),
             MapUpdateRange(kCmdFirstEditLibrary, kCmdLastEditLibrary, &CVesApp::OnUpdateFileCommands),
-            MapCommandRange(36100, 36999, &CVesApp::OnAppCommand),
-            MapUpdateRange(36100, 36999, &CVesApp::OnUpdateOptions),
+            MapCommandRange(Cmd::kApplicationOptions.first, Cmd::kApplicationOptions.last, &CVesApp::OnAppCommand),
+            MapUpdateRange(Cmd::kApplicationOptions.first, Cmd::kApplicationOptions.last, &CVesApp::OnUpdateOptions),
             MapCommandRange(Cmd::kTransport, Cmd::kStandardToolBar, &CVesApp::OnAppCommand),
             MapUpdateRange(Cmd::kTransport, Cmd::kStandardToolBar, &CVesApp::OnUpdateWindows),
-            MapCommandRange(900, 920, &CVesApp::OnAppCommand),
-            MapUpdateRange(900, 922, &CVesApp::OnUpdateNeedsDocument),
-            MapCommandRange(2500, 2599, &CVesApp::OnAppCommand),
+            MapCommandRange(Cmd::kToolButtons.first, Cmd::kToolButtons.last, &CVesApp::OnAppCommand),
+            MapUpdateRange(Cmd::kToolsAndEntryModes.first, Cmd::kToolsAndEntryModes.last,
+                           &CVesApp::OnUpdateNeedsDocument),
+            MapCommandRange(Cmd::kTransportButtons.first, Cmd::kTransportButtons.last, &CVesApp::OnAppCommand),
             MapUpdateRange(Cmd::kRecord, Cmd::kRecord, &CVesApp::OnUpdateRecord),
             MapUpdateRange(Cmd::kStop, Cmd::kPlayFromBeginning, &CVesApp::OnUpdateNeedsDocument),
-            MapUpdateRange(kExprPaletteFirst, kExprPaletteLast, &CVesApp::OnUpdateExprPalette),
-            MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),
+            MapUpdateRange(Cmd::kExpressionCells.first, Cmd::kExpressionCells.last, &CVesApp::OnUpdateExprPalette),
+            MapCommandRange(Cmd::kPaletteCells.first, Cmd::kPaletteCells.last, &CVesApp::OnAppCommand),
             MapCommandRange(kCmdDebugWindow, kCmdDebugWindow, &CVesApp::OnAppCommand),
             // Notifications the bars and tool windows send to the main window.
             MapCommandRange(kCmdVoicePaste, kCmdVoicePaste, &CVesApp::OnAppCommand),
@@ -903,7 +901,7 @@ void CVesApp::DoCommand(UINT id)
         m_parts.DoCommand(id);
         return;
     }
-    if (id >= 1000 && id < 2600) {
+    if (Cmd::kPaletteCells.Holds(id) || Cmd::kTransportButtons.Holds(id)) {
         // With notes selected the value, rest, tuplet and grace cells change them; the tool stays as it is.
         if (CMainToolBar::EditSelection(doc, id))
             return;
@@ -1102,7 +1100,7 @@ void CVesApp::OnUpdateExprPalette(CCmdUI* ui)
 {
     // The scroll buttons at the ends are offered only where there is more to scroll to.
     const CExprTools& palette = ThePalettes().expressions;
-    const int index = static_cast<int>(ui->m_nID - kExprPaletteFirst);
+    const int index = static_cast<int>(ui->m_nID - Cmd::kExpressionCells.first);
     const int count = palette.GetButtonCount();
     if (index == 0) {
         ui->Enable(palette.GetScrollOffset() > 0 ? TRUE : FALSE);

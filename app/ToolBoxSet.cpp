@@ -1,5 +1,7 @@
 #include "app/ToolBoxSet.h"
 
+#include "foundation/CommandIds.h"
+
 CToolBox* ToolBoxSet::All(int i)
 {
     CToolBox* const boxes[kCount] = { &notes,     &groups, &ornaments, &articulations, &heads,
@@ -10,9 +12,9 @@ CToolBox* ToolBoxSet::All(int i)
 
 CToolBox* ToolBoxSet::ForCommand(unsigned command)
 {
-    if (command < 1000 || command >= 2500)
+    if (!Cmd::kPaletteCells.Holds(command))
         return nullptr;
-    return All(static_cast<int>((command - 1000) / 100));
+    return All(static_cast<int>((command - Cmd::kPaletteCells.first) / 100));
 }
 
 CToolBox* ToolBoxSet::ForTool(uint16_t tool)

@@ -12,6 +12,23 @@ bool RegisterTabDialog()
 
 CTabDlg::CTabDlg(TablatureSettings& settings) : CStdDlg(kTemplate), m_settings(settings) {}
 
+TablatureSettings& CTabDlg::LastConfirmed()
+{
+    static TablatureSettings settings;
+    return settings;
+}
+
+bool CTabDlg::Choose(TablatureSettings& settings)
+{
+    CTabDlg dialog(settings);
+    if (dialog.DoModal() != IDOK) {
+        return false;
+    }
+    LastConfirmed().fingerSpan = settings.fingerSpan;
+    LastConfirmed().carryLinks = settings.carryLinks;
+    return true;
+}
+
 void CTabDlg::InitItems()
 {
     const int strings = std::clamp<int>(m_settings.stringCount, 0, TablatureSettings::kMaxStrings);

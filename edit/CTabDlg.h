@@ -40,6 +40,13 @@ public:
 
     explicit CTabDlg(TablatureSettings& settings);
 
+    // The finger span and the links option last confirmed with OK while the program runs (the defaults before the
+    // first): a Notes to Tablature begins with them. The other fields are the track's and are not kept.
+    static TablatureSettings& LastConfirmed();
+    // Runs the dialog on `settings`; OK leaves the choices there and keeps the finger span and the links option for
+    // the next run. FALSE on Cancel, the kept choices as they were.
+    static bool Choose(TablatureSettings& settings);
+
     void InitItems() override;
     void OnItemHit(int id) override;
 

@@ -53,12 +53,6 @@ bool EndsAt(std::vector<BYTE>& record, int startBar, int bar, uint16_t pos)
 
 } // namespace
 
-TablatureSettings& CTablatureTask::ProgramSettings()
-{
-    static TablatureSettings settings;
-    return settings;
-}
-
 BOOL CTablatureTask::DoDialog()
 {
     if (m_doc == nullptr || m_score == nullptr) {
@@ -76,8 +70,8 @@ BOOL CTablatureTask::DoDialog()
     m_tabTrack = source + 1;
     CTrack* tab = m_score->GetTrack(m_tabTrack);
     m_settings = TablatureSettings {};
-    m_settings.fingerSpan = ProgramSettings().fingerSpan;
-    m_settings.carryLinks = ProgramSettings().carryLinks;
+    m_settings.fingerSpan = CTabDlg::LastConfirmed().fingerSpan;
+    m_settings.carryLinks = CTabDlg::LastConfirmed().carryLinks;
     int lines[TrackRecord::kMaxStrings] = {};
     m_settings.stringCount = static_cast<int16_t>(tab->GetStringLines(lines));
     std::copy(std::begin(lines), std::end(lines), m_lines.begin());
@@ -102,13 +96,7 @@ BOOL CTablatureTask::DoDialog()
     if (!RegisterTabDialog()) {
         return FALSE;
     }
-    CTabDlg dialog(m_settings);
-    if (dialog.DoModal() != IDOK) {
-        return FALSE;
-    }
-    ProgramSettings().fingerSpan = m_settings.fingerSpan;
-    ProgramSettings().carryLinks = m_settings.carryLinks;
-    return TRUE;
+    return CTabDlg::Choose(m_settings) ? TRUE : FALSE;
 }
 
 void CTablatureTask::ComputeHandPosition(int track, int fromBar)

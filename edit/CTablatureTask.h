@@ -24,11 +24,9 @@ public:
     // Frets from here on are not played.
     static constexpr int kFretLimit = 25;
 
-    // The finger span and the links option, kept while the program runs.
-    static TablatureSettings& ProgramSettings();
-
     // The tablature track is the one after the cursor's track (after the selection's last track when the
-    // cursor's track has no tablature track after it); FALSE without one, or when the dialog is cancelled.
+    // cursor's track has no tablature track after it); FALSE without one, or when the dialog is cancelled. The run
+    // begins with the finger span and the links option last confirmed in the dialog and keeps its own copy.
     BOOL DoDialog() override;
     void Execute() override;
     void CruiseTrackBar() override;

@@ -7,6 +7,13 @@
 
 namespace Cmd {
 
+// A block of ids routed as one, its first and last both in it.
+struct IdRange {
+    UINT first;
+    UINT last;
+    constexpr bool Holds(UINT id) const { return id >= first && id <= last; }
+};
+
 /// File
 constexpr UINT kNew = 57600;
 constexpr UINT kOpen = 57601;
@@ -165,6 +172,9 @@ constexpr UINT kMidiDevices = 36401;
 constexpr UINT kInstruments = 36402;
 constexpr UINT kPreferences = 36601;
 
+// The Options items the application keeps (the preferences behind them are the program's, not a score's).
+constexpr IdRange kApplicationOptions { 36100, 36999 };
+
 /// View
 constexpr UINT kZoom250 = 38000;
 constexpr UINT kZoom200 = 38001;
@@ -216,6 +226,8 @@ constexpr UINT kAlignLeft = 2605;
 constexpr UINT kAlignCenter = 2606;
 constexpr UINT kAlignRight = 2607;
 constexpr UINT kOpaque = 2608;
+// The transport bar's buttons, kRecord to kPlayFromBeginning and those it may gain.
+constexpr IdRange kTransportButtons { 2500, 2599 };
 
 /// Palettes: a cell's command is its palette's first id plus the cell's place.
 constexpr UINT kDoubleWholeNote = 1000;
@@ -236,6 +248,12 @@ constexpr UINT kNudgeLeft = 1530;
 constexpr UINT kNudgeRight = 1531;
 constexpr UINT kNudgeUp = 1532;
 constexpr UINT kNudgeDown = 1533;
+// Every palette's cells: a hundred a palette, the notes' from kDoubleWholeNote, the expressions' last.
+constexpr IdRange kPaletteCells { 1000, 2499 };
+constexpr IdRange kExpressionCells { 2400, 2499 };
+// The main tool bar's tools (foundation/CurrentTool.h), then with the note entry's accidental and rest modes.
+constexpr IdRange kToolButtons { 900, 920 };
+constexpr IdRange kToolsAndEntryModes { 900, 922 };
 
 /// The page's tools and the status bar: the string table gives the Undo name or the tip.
 constexpr UINT kAddAccidental = 4000;
@@ -329,6 +347,11 @@ constexpr UINT kPenOpaque = 4830;     // opaque or transparent,
 constexpr UINT kPenTransparent = 4831;
 constexpr UINT kPenArrows = 4832; // and four arrow kinds from here
 constexpr UINT kPenLast = 4835;
+// Update hints the piano roll's window and the application pass to its panes: the insertion cursor's time moved
+// (the time in the hint's object), its track changed, the preferences changed (the keyboard is drawn again).
+constexpr UINT kViewCursorTime = 32000;
+constexpr UINT kViewCursorTrack = 32002;
+constexpr UINT kViewKeyboard = 32003;
 } // namespace Own
 
 } // namespace Cmd

@@ -34,6 +34,9 @@ enum ToolId : uint16_t {
     kEntryRest = 922,
 };
 
+static_assert(kToolSelect == Cmd::kToolButtons.first && kToolChords == Cmd::kToolButtons.last &&
+              kEntryRest == Cmd::kToolsAndEntryModes.last);
+
 // Application commands used as notifications.
 constexpr unsigned kCmdToolChanged = Cmd::kToolChanged;
 constexpr unsigned kCmdQuantizeChanged = Cmd::kQuantizeChanged;

@@ -28,8 +28,8 @@ class CControllerView : public CSplitterView {
     DECLARE_DYNCREATE(CControllerView)
 public:
     static constexpr int kTicksPerQuarter = 480;
-    static constexpr LPARAM kHintPlayTime = 32000;
-    static constexpr LPARAM kHintRepaint = 32002;
+    static constexpr LPARAM kHintPlayTime = Cmd::kViewCursorTime;
+    static constexpr LPARAM kHintRepaint = Cmd::kViewCursorTrack;
     static constexpr int kRowScrollBar = 59922;
     static constexpr int kGridCount = 11;
     static const char* const kGridNames[kGridCount];

@@ -1,7 +1,8 @@
 #pragma once
 // The one object through which the program reaches the "Graphic" window: it makes the frame at start-up, shows and
 // hides it, hands it the active score, repaints it for the document's hints and, at idle time, tells its panes when
-// the score's insertion cursor moved to another time (32000) or another track (32002), each only on a change.
+// the score's insertion cursor moved to another time (Cmd::kViewCursorTime) or another track (Cmd::kViewCursorTrack),
+// each only on a change.
 // The panes hear the hints from here, not from the document's view list.
 
 #include <cstdint>
@@ -22,7 +23,7 @@ public:
     static constexpr UINT kCaptionString = 6020;
     static constexpr int kHintRepaint = Cmd::kRefreshAll;
     static constexpr int kHintBarCount = Cmd::kBarCountChanged;
-    static constexpr int kHintKeyboard = 32003;
+    static constexpr int kHintKeyboard = Cmd::kViewKeyboard;
 
     CGraphicWindow() = default;
     ~CGraphicWindow();
@@ -42,10 +43,11 @@ public:
     void Hide();
     BOOL IsVisible() const;
     // A hint the document passes to this kind of tool window: 4332 repaints every pane, 4319 follows the score's
-    // length in the ruler's scroll range, 32003 repaints the keyboard; others are ignored.
+    // length in the ruler's scroll range, Cmd::kViewKeyboard repaints the keyboard; others are ignored.
     void Refresh(int hint);
-    // Sends 32002 when the cursor's track changed, then 32000 when its time changed. A new title (Save As) or a
-    // track inserted, deleted, moved or renamed gives the caption and the track box the score's names again.
+    // Sends Cmd::kViewCursorTrack when the cursor's track changed, then Cmd::kViewCursorTime when its time changed.
+    // A new title (Save As) or a track inserted, deleted, moved or renamed gives the caption and the track box the
+    // score's names again.
     void OnIdle();
     void InvalidateViews(CWnd* except);
     // The frame's window is going (with the main frame at exit): the controller lets go of it.

@@ -6,6 +6,7 @@
 #include "InstrMgr/CNameMgr.h"
 #include "app/CSplitterWndEx.h"
 #include "foundation/AutoScroll.h"
+#include "foundation/CommandIds.h"
 #include "items/CRawNote.h"
 #include "items/ItemShared.h"
 #include "items/PitchSpelling.h"
@@ -102,7 +103,7 @@ void CPianoRollLabelView::OnUpdate(CView*, LPARAM hint, CObject*)
         if (m_pNoteView != nullptr) {
             m_pNoteView->CheckTrack();
         }
-    } else if (hint == 32003 || hint == CPianoRollView::kHintTrackChanged) {
+    } else if (hint == Cmd::kViewKeyboard || hint == CPianoRollView::kHintTrackChanged) {
         // A new track may change the style (keys or drum names).
         if (m_hWnd != nullptr) {
             Invalidate();

@@ -48,8 +48,8 @@ public:
     static constexpr int kShortestBar = 60;
     static constexpr int kLookBackQuarters = 8;
     // Update hints: the cursor's time moved (value: the time), the cursor's track changed.
-    static constexpr LPARAM kHintCursorTime = 32000;
-    static constexpr LPARAM kHintTrackChanged = 32002;
+    static constexpr LPARAM kHintCursorTime = Cmd::kViewCursorTime;
+    static constexpr LPARAM kHintTrackChanged = Cmd::kViewCursorTrack;
     // Names of the undo steps.
     static constexpr uint32_t kModifyNotesUndo = Cmd::kModify;
     static constexpr uint32_t kAddNoteUndo = 6620;

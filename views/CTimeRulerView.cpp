@@ -273,7 +273,7 @@ void CTimeRulerView::MoveMarker(int32_t time)
 
 void CTimeRulerView::OnUpdate(CView*, LPARAM hint, CObject* hintObject)
 {
-    if (hint == 32000) {
+    if (hint == Cmd::kViewCursorTime) {
         MoveMarker(static_cast<int32_t>(reinterpret_cast<intptr_t>(hintObject)));
     } else {
         UpdateScrollBars();

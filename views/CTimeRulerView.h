@@ -58,7 +58,8 @@ public:
 
     void OnDraw(CDC* dc) override;
     void OnInitialUpdate() override;
-    // 32000 moves the marker (the value in the hint object's pointer); every other hint updates the scroll range.
+    // Cmd::kViewCursorTime moves the marker (the value in the hint object's pointer); every other hint updates the
+    // scroll range.
     void OnUpdate(CView* sender, LPARAM hint, CObject* hintObject) override;
     // The zoom buttons (103 in, 104 out, acting on each press and repeat step) and Snap to Grid (33197).
     BOOL OnCmdMsg(UINT id, int code, void* extra, CCmdHandlerInfo* handlerInfo) override;

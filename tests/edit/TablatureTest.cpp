@@ -48,7 +48,7 @@ protected:
         WinTest::SetUp();
         RegisterStringTable();
         GetPreferences().SetDefaults();
-        CTablatureTask::ProgramSettings() = TablatureSettings {};
+        CTabDlg::LastConfirmed() = TablatureSettings {};
         SetMessageBoxResponder([this](const MessageBoxRequest& request) {
             m_messages.push_back(request.text);
             return m_answer;
@@ -58,7 +58,7 @@ protected:
     {
         SetDialogResponder({});
         SetMessageBoxResponder({});
-        CTablatureTask::ProgramSettings() = TablatureSettings {};
+        CTabDlg::LastConfirmed() = TablatureSettings {};
         m_doc.reset();
         WinTest::TearDown();
     }
@@ -287,7 +287,7 @@ TEST_F(Tablature, AFloatingHandFollowsEachMeasuresNotesAFixedOneStays)
 TEST_F(Tablature, EachTieGoesIntoItsOwnMeasureOnce)
 {
     Build();
-    CTablatureTask::ProgramSettings().carryLinks = 1;
+    CTabDlg::LastConfirmed().carryLinks = 1;
     // One pitch tied from the first measure into the second and on into the third.
     const BYTE key = 67;
     const auto tie = [key](int16_t endBar) {
@@ -321,7 +321,7 @@ TEST_F(Tablature, EachTieGoesIntoItsOwnMeasureOnce)
 TEST_F(Tablature, ASlurAndAGlissandoGoAlongOnceTheirNotesAreOnTheStrings)
 {
     Build();
-    CTablatureTask::ProgramSettings().carryLinks = 1;
+    CTabDlg::LastConfirmed().carryLinks = 1;
     // Two notes of the first measure, slurred, with a glissando from the first to the second.
     fixture::AddTrackItems(Score(), 0, 0,
                            { fixture::Span({ .type = kSlurItem, .time = 0, .pos = 100, .startLine = 1, .endLine = 3,
@@ -433,8 +433,8 @@ TEST_F(Tablature, TheFingerSpanAndTheLinksOptionLastForTheProgramsRun)
         CheckDlgButton(hwnd, CTabDlg::kCarryLinks, 1);
     });
     ASSERT_TRUE(m_doc->DoCommand(CTablatureTask::kCommand));
-    EXPECT_EQ(CTablatureTask::ProgramSettings().fingerSpan, 6);
-    EXPECT_EQ(CTablatureTask::ProgramSettings().carryLinks, 1);
+    EXPECT_EQ(CTabDlg::LastConfirmed().fingerSpan, 6);
+    EXPECT_EQ(CTabDlg::LastConfirmed().carryLinks, 1);
     // A span outside 3-31 is kept within it.
     AddSelected(1, { .time = 0, .pos = 100, .heads = { { .key = 64 } } });
     int span = 0;
@@ -445,7 +445,21 @@ TEST_F(Tablature, TheFingerSpanAndTheLinksOptionLastForTheProgramsRun)
     });
     ASSERT_TRUE(m_doc->DoCommand(CTablatureTask::kCommand));
     EXPECT_EQ(span, 6);
-    EXPECT_EQ(CTablatureTask::ProgramSettings().fingerSpan, CTabDlg::kMaxSpan);
+    EXPECT_EQ(CTabDlg::LastConfirmed().fingerSpan, CTabDlg::kMaxSpan);
+    // Cancel keeps the choices confirmed before it.
+    AddSelected(2, { .time = 0, .pos = 100, .heads = { { .key = 64 } } });
+    bool opened = false;
+    Answer(
+        [&opened](CTabDlg&, HWND hwnd) {
+            opened = true;
+            SetDlgItemText(hwnd, CTabDlg::kFingerSpan, "5");
+            CheckDlgButton(hwnd, CTabDlg::kCarryLinks, 0);
+        },
+        IDCANCEL);
+    m_doc->DoCommand(CTablatureTask::kCommand);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(CTabDlg::LastConfirmed().fingerSpan, CTabDlg::kMaxSpan);
+    EXPECT_EQ(CTabDlg::LastConfirmed().carryLinks, 1);
 }
 
 TEST_F(Tablature, TheCommandNeedsNotesSelectedOnTheTrackBeforeATablatureTrack)

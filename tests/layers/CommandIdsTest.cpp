@@ -3,7 +3,9 @@
 // number in the document's code each send a newcomer to the wrong place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,6 +79,37 @@ std::vector<NamedId> ParseHeader(const std::string& text)
         ids.push_back(id);
     }
     return ids;
+}
+
+struct NamedRange {
+    std::string name;
+    unsigned first = 0;
+    unsigned last = 0;
+};
+
+// The header's "constexpr IdRange kName { 900, 920 };" lines.
+std::vector<NamedRange> ParseRanges(const std::string& text)
+{
+    std::vector<NamedRange> ranges;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        const std::string prefix = "constexpr IdRange ";
+        if (line.rfind(prefix, 0) != 0)
+            continue;
+        const size_t open = line.find(" { ");
+        const size_t comma = line.find(", ");
+        const size_t close = line.find(" };");
+        NamedRange range;
+        range.name = line.substr(prefix.size(), open - prefix.size());
+        if (open == std::string::npos || comma == std::string::npos || close == std::string::npos ||
+            !ReadNumber(line.substr(open + 3, comma - open - 3), range.first) ||
+            !ReadNumber(line.substr(comma + 2, close - comma - 2), range.last) || range.first > range.last)
+            ADD_FAILURE() << "not read: " << line;
+        ranges.push_back(range);
+    }
+    return ranges;
 }
 
 // The ids of a menu text: the number that opens each item line ("    57643 &Undo\tCtrl+Z").
@@ -205,6 +238,78 @@ std::vector<unsigned> BareCommandNumbers(const std::string& source, const std::s
     return found;
 }
 
+// The integer literals of `source` among `bounds` that route commands: an operand of a comparison ("id >= 1000",
+// "hint == 32003") or an argument of a call that maps a range ("MapCommandRange(900, 920, ...)").
+std::vector<unsigned> BareRangeBounds(const std::string& source, const std::set<unsigned>& bounds)
+{
+    const std::string code = CodeOnly(source);
+    std::vector<unsigned> found;
+    auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    auto comparison = [](const std::string& op) {
+        return op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!=";
+    };
+    for (size_t at = 0; at < code.size(); ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(code[at])) || (at > 0 && identChar(code[at - 1])))
+            continue;
+        size_t end = at;
+        while (end < code.size() && identChar(code[end]))
+            ++end;
+        unsigned value = 0;
+        if (!ReadNumber(code.substr(at, end - at), value) || bounds.count(value) == 0) {
+            at = end;
+            continue;
+        }
+        // The operator before the literal and the one after it.
+        size_t before = at;
+        while (before > 0 && code[before - 1] == ' ')
+            --before;
+        std::string left;
+        while (before > 0 && std::strchr("<>=!", code[before - 1]) != nullptr && left.size() < 3)
+            left.insert(left.begin(), code[--before]);
+        size_t after = end;
+        while (after < code.size() && code[after] == ' ')
+            ++after;
+        std::string right;
+        while (after < code.size() && std::strchr("<>=!", code[after]) != nullptr && right.size() < 3)
+            right += code[after++];
+        // The call whose parentheses hold the literal, if any within the statement.
+        std::string callee;
+        int depth = 0;
+        for (size_t back = at; back > 0; --back) {
+            const char c = code[back - 1];
+            if (c == ';' || c == '{' || c == '}')
+                break;
+            if (c == ')')
+                ++depth;
+            else if (c == '(' && depth-- == 0) {
+                size_t name = back - 1;
+                while (name > 0 && identChar(code[name - 1]))
+                    --name;
+                callee = code.substr(name, back - 1 - name);
+                break;
+            }
+        }
+        const bool mapsRange = callee.size() >= 5 && callee.compare(callee.size() - 5, 5, "Range") == 0;
+        if (comparison(left) || comparison(right) || mapsRange)
+            found.push_back(value);
+        at = end;
+    }
+    return found;
+}
+
+// The folders of the program's code, and the tests' support that stands in for its parts.
+const char* const kProgramFolders[] = { "foundation", "draw",  "score",    "items",        "edit", "midi",
+                                        "InstrMgr",   "app",   "views",    "document",     "tests/support" };
+
+// Numbers of an own id's value that are something else where they stand.
+struct NotAnId {
+    const char* file;
+    unsigned value;
+};
+const NotAnId kNotIds[] = {
+    { "views/CControllerView.cpp", 32000 }, // the farthest pixel a lane draws to, either way
+};
+
 struct Resources {
     std::set<unsigned> menusAndKeys; // every one must have a name
     std::set<unsigned> all;          // menus, keys, bars and strings: a name's number must be one of these
@@ -289,17 +394,45 @@ TEST(CommandIds, TheProgramsOwnNumbersAreNamedEverywhere)
             own.insert(id.value);
     ASSERT_GT(own.size(), 10u);
     std::vector<std::string> faults;
-    for (const char* folder : { "foundation", "draw", "score", "items", "edit", "midi", "InstrMgr", "app", "views",
-                                "document", "tests/support" })
+    for (const char* folder : kProgramFolders)
         for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder)) {
             const std::string ext = entry.path().extension().string();
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp") ||
                 entry.path() == kRoot / "foundation" / "CommandIds.h")
                 continue;
-            for (unsigned value : BareCommandNumbers(Read(entry.path()), own))
-                faults.push_back(fs::relative(entry.path(), kRoot).string() + ": " + std::to_string(value));
+            const std::string file = fs::relative(entry.path(), kRoot).string();
+            for (unsigned value : BareCommandNumbers(Read(entry.path()), own)) {
+                const bool notAnId = std::any_of(std::begin(kNotIds), std::end(kNotIds), [&](const NotAnId& n) {
+                    return file == n.file && value == n.value;
+                });
+                if (!notAnId)
+                    faults.push_back(file + ": " + std::to_string(value));
+            }
         }
     EXPECT_TRUE(faults.empty()) << "name these through foundation/CommandIds.h:" << Lines(faults);
+}
+
+// The blocks of ids the application and the bars route as one are named in the header as first and last: a bound
+// written bare in a comparison or a range's mapping (or one past the last, "id < 2600") would leave a block's
+// edge in two places, and moving one would split a block without a word. The routing is the shell's, the tool
+// windows' and the document's; below them the same numbers count steps and twips.
+TEST(CommandIds, TheRoutedRangesAreNamedWhereCommandsAreRouted)
+{
+    const std::vector<NamedRange> ranges = ParseRanges(Read(kRoot / "foundation" / "CommandIds.h"));
+    ASSERT_GE(ranges.size(), 4u);
+    std::set<unsigned> bounds;
+    for (const NamedRange& range : ranges)
+        bounds.insert({ range.first - 1, range.first, range.last, range.last + 1 });
+    std::vector<std::string> faults;
+    for (const char* folder : { "app", "views", "document" })
+        for (const auto& entry : fs::recursive_directory_iterator(kRoot / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp"))
+                continue;
+            for (unsigned value : BareRangeBounds(Read(entry.path()), bounds))
+                faults.push_back(fs::relative(entry.path(), kRoot).string() + ": " + std::to_string(value));
+        }
+    EXPECT_TRUE(faults.empty()) << "route these through the ranges of foundation/CommandIds.h:" << Lines(faults);
 }
 
 // The checks themselves, on small texts with a planted fault each.
@@ -335,6 +468,27 @@ TEST(CommandIds, PlantedFaultsAreFound)
         const std::vector<std::string> faults = Mismatches(ParseHeader(c.header), resources);
         EXPECT_EQ(faults, std::vector<std::string> { c.fault }) << c.header;
     }
+
+    const std::vector<NamedRange> ranges =
+        ParseRanges("constexpr IdRange kPaletteCells { 1000, 2499 };\nconstexpr UINT kUndo = 57643;\n");
+    ASSERT_EQ(ranges.size(), 1u);
+    EXPECT_EQ(ranges[0].name, "kPaletteCells");
+    EXPECT_EQ(ranges[0].first, 1000u);
+    EXPECT_EQ(ranges[0].last, 2499u);
+    const std::set<unsigned> bounds { 1000, 2499, 2500 };
+    const struct {
+        const char* code;
+        std::vector<unsigned> found;
+    } routed[] = {
+        { "if (id >= 1000 && id < 2500) {", { 1000, 2500 } },
+        { "if (2499 >= id)", { 2499 } },
+        { "MapCommandRange(1000, 2499, &CVesApp::OnAppCommand),", { 1000, 2499 } },
+        { "constexpr DWORD kStartupTime = 2500; // ms, not an id", {} },
+        { "Wait(ticks * 60 / 1000); x = a[2500]; y = Size(1000, 2499); s << 1000;", {} },
+        { "// id >= 1000\nconst char* s = \"id < 2500\";", {} },
+    };
+    for (const auto& r : routed)
+        EXPECT_EQ(BareRangeBounds(r.code, bounds), r.found) << r.code;
 
     const std::set<unsigned> commands { 1024, 57643 };
     EXPECT_EQ(BareCommandNumbers("case 57643: // Undo, 57643\nchar text[1024];\nx = k57643 + 1.57643;\n"
