@@ -150,7 +150,7 @@ std::string FirstDifference(const SmfFile& a, const SmfFile& b)
 
 // Whether a corpus file takes part. Under the sanitizers the long files cost minutes: every short file and two of
 // the long ones (the shortest and the one the import benchmark measures) stand for the rest there.
-bool TakesPart(const std::filesystem::path& file)
+bool TakesPartInRoundTrip(const std::filesystem::path& file)
 {
 #ifdef BREVANO_ROUND_TRIP_SUBSET
     const std::string name = file.filename().string();
@@ -202,7 +202,7 @@ TEST_F(MidiRoundTripTest, EveryCorpusFileExportsItsNotesAndReadsBackToTheSameByt
         GTEST_SKIP() << "the MIDI corpus is not installed (scripts/setup.sh installs it)";
     }
     for (const std::filesystem::path& path : files) {
-        if (!TakesPart(path)) {
+        if (!TakesPartInRoundTrip(path)) {
             continue;
         }
         SCOPED_TRACE(path.filename().string());

@@ -22,16 +22,16 @@ protected:
     }
 };
 
-std::atomic<int> g_calls { 0 };
+std::atomic<int> g_timerCalls { 0 };
 
 void Count(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR)
 {
-    g_calls += static_cast<int>(user);
+    g_timerCalls += static_cast<int>(user);
 }
 
 TEST_F(MultimediaTimer, APeriodicTimerFiresAsVirtualTimeReachesEachPeriodAndALateOneFiresOnce)
 {
-    g_calls = 0;
+    g_timerCalls = 0;
     const UINT id = timeSetEvent(100, 0, &Count, 1, TIME_PERIODIC);
     ASSERT_NE(id, 0u);
     EXPECT_EQ(ActiveMultimediaTimers(), 1);
@@ -43,23 +43,23 @@ TEST_F(MultimediaTimer, APeriodicTimerFiresAsVirtualTimeReachesEachPeriodAndALat
     for (const auto [advance, calls] : { Expected { 99, 0 }, Expected { 1, 1 }, Expected { 100, 2 },
                                          Expected { 1000, 3 }, Expected { 99, 3 }, Expected { 1, 4 } }) {
         Step(advance);
-        EXPECT_EQ(g_calls, calls) << "after " << advance << " ms more";
+        EXPECT_EQ(g_timerCalls, calls) << "after " << advance << " ms more";
     }
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOERROR);
     EXPECT_EQ(ActiveMultimediaTimers(), 0);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOCANDO);
     Step(1000);
-    EXPECT_EQ(g_calls, 4);
+    EXPECT_EQ(g_timerCalls, 4);
 }
 
 TEST_F(MultimediaTimer, AOneShotFiresOnceAndIsGone)
 {
-    g_calls = 0;
+    g_timerCalls = 0;
     const UINT id = timeSetEvent(50, 0, &Count, 1, TIME_ONESHOT);
     ASSERT_NE(id, 0u);
     Step(50);
     Step(500);
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_timerCalls, 1);
     EXPECT_EQ(ActiveMultimediaTimers(), 0);
     EXPECT_EQ(timeKillEvent(id), TIMERR_NOCANDO);
     EXPECT_EQ(timeSetEvent(0, 0, &Count, 1, TIME_ONESHOT), 0u) << "no delay";
@@ -109,16 +109,16 @@ TEST_F(MultimediaTimer, KillingATimerWaitsForItsRunningCallback)
 
 void KillSelf(UINT id, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)
 {
-    g_calls += timeKillEvent(id) == TIMERR_NOERROR ? 1 : 100;
+    g_timerCalls += timeKillEvent(id) == TIMERR_NOERROR ? 1 : 100;
 }
 
 TEST_F(MultimediaTimer, ACallbackMayKillItsOwnTimer)
 {
-    g_calls = 0;
+    g_timerCalls = 0;
     ASSERT_NE(timeSetEvent(100, 0, &KillSelf, 0, TIME_PERIODIC), 0u);
     Step(100);
     Step(300);
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_timerCalls, 1);
     EXPECT_EQ(ActiveMultimediaTimers(), 0);
 }
 

@@ -45,7 +45,7 @@ bool AnswerOk(Person& person, const TopWindow& box)
     return false;
 }
 
-bool Contains(const std::string& text, const std::string& part)
+bool TextContains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -88,8 +88,8 @@ TEST(MidiPortsScenario, WithoutASequencer_TheStartUpSaysSoOnceAndWhatToInstall)
         EXPECT_FALSE(person.WindowTitled("No MIDI Outputs"));
     });
     unsetenv("BREVANO_MIDI");
-    EXPECT_TRUE(Contains(told, "No MIDI sequencer was found")) << told;
-    EXPECT_TRUE(Contains(told, "Install")) << told;
+    EXPECT_TRUE(TextContains(told, "No MIDI sequencer was found")) << told;
+    EXPECT_TRUE(TextContains(told, "Install")) << told;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
@@ -122,9 +122,9 @@ TEST(MidiPortsScenario, WithNoOutputChosen_TheFirstPlaySaysNothingWillSound)
         ASSERT_TRUE(ClickTransport(person, kStopButton));
     });
     unsetenv("BREVANO_MIDI");
-    EXPECT_TRUE(Contains(told, "Nothing will sound")) << told;
-    EXPECT_TRUE(Contains(told, "synthesizer")) << told;
-    EXPECT_TRUE(Contains(told, "Options > MIDI Devices")) << told;
+    EXPECT_TRUE(TextContains(told, "Nothing will sound")) << told;
+    EXPECT_TRUE(TextContains(told, "synthesizer")) << told;
+    EXPECT_TRUE(TextContains(told, "Options > MIDI Devices")) << told;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }
@@ -151,17 +151,17 @@ TEST(MidiPortsScenario, WithNoPortThatSounds_MidiDevicesSaysHowToConnectASynthes
                 dialogSays.clear();
                 for (const Control& child : screen.Children(ports->id))
                     dialogSays += child.text + "\n";
-                return Contains(dialogSays, "sequencer") || Contains(dialogSays, "sound");
+                return TextContains(dialogSays, "sequencer") || TextContains(dialogSays, "sound");
             },
             kReaction, "the dialog's note"));
         ASSERT_TRUE(person.ClickChild(ports->id, "Cancel"));
         ASSERT_TRUE(person.WaitUntilGone(ports->id));
     });
     unsetenv("BREVANO_MIDI");
-    EXPECT_TRUE(Contains(told, "Nothing will sound")) << told;
+    EXPECT_TRUE(TextContains(told, "Nothing will sound")) << told;
     // The dialog does not send the person to install a sequencer that is there.
-    EXPECT_TRUE(Contains(dialogSays, "Nothing will sound")) << dialogSays;
-    EXPECT_FALSE(Contains(dialogSays, "No MIDI sequencer")) << dialogSays;
+    EXPECT_TRUE(TextContains(dialogSays, "Nothing will sound")) << dialogSays;
+    EXPECT_FALSE(TextContains(dialogSays, "No MIDI sequencer")) << dialogSays;
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
 }

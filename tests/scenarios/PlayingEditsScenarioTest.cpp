@@ -28,10 +28,10 @@ namespace fs = std::filesystem;
 namespace scenario {
 namespace {
 
-constexpr int kStopButton = 2501;
-constexpr int kPlayButton = 2502;
-constexpr int kNotesTool = 903;
-constexpr int kRowHeight = kTrackListRowHeight;
+constexpr int kPlayingStopButton = 2501;
+constexpr int kPlayingPlayButton = 2502;
+constexpr int kPlayingNotesTool = 903;
+constexpr int kPlayingRowHeight = kTrackListRowHeight;
 constexpr Bound kNoWindow = kNothingComes;
 
 // Two tracks of quarter notes over eight 4/4 measures at 10 beats a minute (the slowest tempo), so the score
@@ -151,8 +151,8 @@ TEST(PlayingEditsScenario, EditsWhilePlayingLeaveTheScoreAndOnlyMuteActs)
             // Play, until the output hears the first notes.
             const std::optional<TopWindow> frame = person.Frame();
             ASSERT_TRUE(frame);
-            ASSERT_TRUE(person.ClickToolButton(kPlayButton));
-            const std::optional<Control> play = person.ChildWithId(frame->id, kPlayButton);
+            ASSERT_TRUE(person.ClickToolButton(kPlayingPlayButton));
+            const std::optional<Control> play = person.ChildWithId(frame->id, kPlayingPlayButton);
             ASSERT_TRUE(play);
             ASSERT_TRUE(screen.WaitUntil([] { return NoteOnsSent(VirtualMidiSends()) > 0; }, kReaction, "the first notes played"));
 
@@ -168,7 +168,8 @@ TEST(PlayingEditsScenario, EditsWhilePlayingLeaveTheScoreAndOnlyMuteActs)
             };
             std::optional<Control> grid;
             const auto inGrid = [&](int x, int row) {
-                return std::pair { grid->rect.left + x, grid->rect.top + row * kRowHeight + kRowHeight / 2 };
+                return std::pair { grid->rect.left + x,
+                                   grid->rect.top + row * kPlayingRowHeight + kPlayingRowHeight / 2 };
             };
             const std::vector<Row> refused = {
                 { "Delete on the selection", [&] { screen.Key("Delete"); } },
@@ -177,7 +178,7 @@ TEST(PlayingEditsScenario, EditsWhilePlayingLeaveTheScoreAndOnlyMuteActs)
                 { "a right click in a measure", [&] { screen.Click((left + right) / 2, middleLine, 3); } },
                 { "a note entered with the notes tool",
                   [&] {
-                      person.ClickToolButton(kNotesTool);
+                      person.ClickToolButton(kPlayingNotesTool);
                       screen.Click((left + right) / 2, middleLine);
                   } },
                 { "Measures > Set Meter... chosen",
@@ -203,7 +204,7 @@ TEST(PlayingEditsScenario, EditsWhilePlayingLeaveTheScoreAndOnlyMuteActs)
                       screen.MoveTo(x, y);
                       screen.Press();
                       for (int step = 1; step <= 4; ++step)
-                          screen.MoveTo(x, y + step * kRowHeight / 4);
+                          screen.MoveTo(x, y + step * kPlayingRowHeight / 4);
                       screen.Release();
                   } },
                 // No entry opens on the cell, so what is typed shows nowhere there (Return is left out: it is the
@@ -243,7 +244,7 @@ TEST(PlayingEditsScenario, EditsWhilePlayingLeaveTheScoreAndOnlyMuteActs)
             EXPECT_TRUE(person.SaveFrameShot("scenario-playing-edits.png"));
 
             EXPECT_TRUE(ShowsPressed(person.Look(play->rect))) << "not playing after the mute";
-            const std::optional<Control> stop = person.ChildWithId(frame->id, kStopButton);
+            const std::optional<Control> stop = person.ChildWithId(frame->id, kPlayingStopButton);
             ASSERT_TRUE(stop);
             screen.Click(stop->rect.CenterX(), stop->rect.CenterY());
             ASSERT_TRUE(screen.WaitUntil([&] { return ShowsRaised(person.Look(play->rect)); }, kReaction,

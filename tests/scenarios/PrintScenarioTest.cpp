@@ -92,20 +92,20 @@ std::vector<std::vector<char>> PrintedPages(const fs::path& pdf)
 }
 
 // The library the program reads at start-up when the user's folder holds it, and its layout as the file gives it.
-constexpr const char* kDefaultChords = "Chord Library (Times 14pt).lib";
-constexpr size_t kLibraryHeader = 44;
+constexpr const char* kPrintDefaultChords = "Chord Library (Times 14pt).lib";
+constexpr size_t kPrintLibraryHeader = 44;
 constexpr size_t kMajorSpelling = 20;
 constexpr unsigned char kTriangleSpelling = 6;
 // The chord palette's grid is its window's first pane; its cells are 100 x 60.
 constexpr int kGridPane = 0xE900;
-constexpr int kCellWidth = 100;
-constexpr int kCellHeight = 60;
+constexpr int kPrintCellWidth = 100;
+constexpr int kPrintCellHeight = 60;
 
 // A chord library's n-th entry that names its lowest tone as root (the grid's n-th cell) given the element codes
 // `pieces` in place of its own first ones; the file unchanged when it has no such entry.
 Bytes WithListedPieces(Bytes file, int n, const std::vector<unsigned char>& pieces)
 {
-    size_t at = kLibraryHeader;
+    size_t at = kPrintLibraryHeader;
     while (at + SuffixRecord::kElements <= file.size()) {
         const size_t size = LoadU16(file.data() + at);
         if (size < SuffixRecord::kElements || at + size > file.size())
@@ -279,7 +279,7 @@ constexpr int kMinor = 1, kMajorSeventh = 3, kDiminished = 15, kHalfDiminished =
 // The point size of the n-th root entry's first element (the size its glyph prints at); 0 when there is none.
 int ListedPoints(const Bytes& file, int n)
 {
-    size_t at = kLibraryHeader;
+    size_t at = kPrintLibraryHeader;
     while (at + SuffixRecord::kElements + SuffixRecord::Element::kSize <= file.size()) {
         const size_t size = LoadU16(file.data() + at);
         if (size < SuffixRecord::kElements || at + size > file.size())
@@ -310,11 +310,11 @@ constexpr std::array<ChordGlyph, 3> kChordGlyphs { {
 constexpr int kGlyphDpi = 200;
 Bytes GlyphSpelledChords()
 {
-    const fs::path shipped = ShippedLibrary(kDefaultChords);
+    const fs::path shipped = ShippedLibrary(kPrintDefaultChords);
     if (shipped.empty())
         return {};
     Bytes chords = ReadBytes(shipped);
-    if (chords.size() <= kLibraryHeader)
+    if (chords.size() <= kPrintLibraryHeader)
         return {};
     chords[kMajorSpelling] = kTriangleSpelling;
     chords = WithListedPieces(chords, kDiminished, { 0xB0 });
@@ -374,12 +374,12 @@ void PlaceChordSymbols(Person& person, const Control& page)
         { kDiminished, second + (third - second) / 4 },
         { kHalfDiminished, second + 3 * (third - second) / 4 },
     } };
-    const int columns = std::max(1, grid->rect.Width() / kCellWidth);
+    const int columns = std::max(1, grid->rect.Width() / kPrintCellWidth);
     for (const auto& [cell, x] : placed) {
         // The chord's cell clicked in the grid: the chord tool is current.
-        ASSERT_GE(grid->rect.Height(), (cell / columns + 1) * kCellHeight) << "cell " << cell << " out of sight";
-        screen.Click(grid->rect.left + (cell % columns) * kCellWidth + kCellWidth / 2,
-                     grid->rect.top + (cell / columns) * kCellHeight + kCellHeight / 2);
+        ASSERT_GE(grid->rect.Height(), (cell / columns + 1) * kPrintCellHeight) << "cell " << cell << " out of sight";
+        screen.Click(grid->rect.left + (cell % columns) * kPrintCellWidth + kPrintCellWidth / 2,
+                     grid->rect.top + (cell / columns) * kPrintCellHeight + kPrintCellHeight / 2);
         // The score window brought forward by a click on its page (which it takes only for that), then a
         // click above the staff places the symbol.
         screen.Click(page.rect.left + 10, page.rect.bottom - 10);
@@ -435,7 +435,7 @@ TEST(PrintScenario, AnEditedScorePrintsAsRecalcLayoutAndAPrintThenGiveIt_ChordSy
                 driver::ScenarioDriver::SavePng(glyphs.back(), shown.string());
             }
         },
-        [&](const fs::path& folder) { WriteBytes(UserLibraries(folder) / kDefaultChords, library); });
+        [&](const fs::path& folder) { WriteBytes(UserLibraries(folder) / kPrintDefaultChords, library); });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
     ASSERT_FALSE(afterEdit.empty());

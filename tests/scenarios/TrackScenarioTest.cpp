@@ -188,11 +188,11 @@ constexpr int kClefCellHeight = 64;
 // The ink of one cell that is not its staff: the pixels differing from the cell's own background (its most common
 // colour) in rows that no staff line crosses (a line is a run of at least 20 such pixels), and how many rows hold
 // them.
-struct Ink {
+struct ClefCellInk {
     int pixels { 0 };
     int rows { 0 };
 };
-Ink InkOffTheStaff(const Picture& grid, int column, int row)
+ClefCellInk InkOffTheStaff(const Picture& grid, int column, int row)
 {
     const int left = column * kClefCellWidth, top = row * kClefCellHeight;
     std::vector<uint32_t> colours;
@@ -218,7 +218,7 @@ Ink InkOffTheStaff(const Picture& grid, int column, int row)
             far += std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((background >> shift) & 0xFF));
         return far > 150;
     };
-    Ink off;
+    ClefCellInk off;
     for (int y = top + 2; y < top + kClefCellHeight - 2 && y < grid.height; ++y) {
         int inRow = 0, run = 0, longest = 0;
         for (int x = left + 2; x < left + kClefCellWidth - 2 && x < grid.width; ++x) {
@@ -273,7 +273,7 @@ TEST(TrackScenario, SetupTracksClefBox_ShowsEachClefOnItsStaff)
         // Every clef reaches over at least two staff spaces (12 pixels) with its ink.
         for (int column = 0; column < kClefColumns; ++column)
             for (int row = 0; row < kClefRows; ++row) {
-                const Ink ink = InkOffTheStaff(cells, column, row);
+                const ClefCellInk ink = InkOffTheStaff(cells, column, row);
                 EXPECT_GT(ink.pixels, 60) << "cell " << column * kClefRows + row << ": a clef, not a few stray pixels";
                 EXPECT_GE(ink.rows, 12) << "cell " << column * kClefRows + row;
             }
