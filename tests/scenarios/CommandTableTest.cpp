@@ -353,6 +353,18 @@ std::optional<int> ChangeMidiSetup(Person& person, int id, uint64_t dialog, int 
     return now;
 }
 
+// The Edit menu's Undo item as it reads now; nothing when the menu could not be opened.
+std::optional<std::string> UndoItemText(Person& person)
+{
+    const std::optional<Control> item = person.ShowMenuItem({ "Edit", "Undo*" });
+    person.CloseMenus();
+    if (!item)
+        return std::nullopt;
+    std::string text = item->text;
+    std::erase(text, '&');
+    return text;
+}
+
 // One shard's run: the person with the fixture open, the bytes its file held when the shard began.
 class TableRun {
 public:
@@ -1144,16 +1156,7 @@ private:
     }
 
     // The Edit menu's Undo item as it reads now (what it would undo), or nothing when the menu could not be opened.
-    std::optional<std::string> UndoText()
-    {
-        const std::optional<Control> item = m_person.ShowMenuItem({ "Edit", "Undo*" });
-        m_person.CloseMenus();
-        if (!item)
-            return std::nullopt;
-        std::string text = item->text;
-        std::erase(text, '&');
-        return text;
-    }
+    std::optional<std::string> UndoText() { return UndoItemText(m_person); }
 
     bool ShowsModified()
     {
@@ -2771,18 +2774,6 @@ std::optional<std::pair<ScreenRect, ScreenRect>> ThruButtons(Person& person, boo
 Picture ThruFace(Person& person, const ScreenRect& button)
 {
     return person.LookSettled(ScreenRect { button.left + 3, button.top + 3, button.right - 3, button.bottom - 3 });
-}
-
-// The Edit menu's Undo item as it reads now; nothing when the menu could not be opened.
-std::optional<std::string> UndoItemText(Person& person)
-{
-    const std::optional<Control> item = person.ShowMenuItem({ "Edit", "Undo*" });
-    person.CloseMenus();
-    if (!item)
-        return std::nullopt;
-    std::string text = item->text;
-    std::erase(text, '&');
-    return text;
 }
 
 // The first staff of the first page and the staff under it, as the page shows them now.
