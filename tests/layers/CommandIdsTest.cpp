@@ -217,24 +217,37 @@ std::string CodeOnly(const std::string& source)
     return out;
 }
 
+bool IdentChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
+}
+
+// Calls `each(value, at, end)` for every integer literal of `code` among `values`, standing at [at, end).
+template <typename Each>
+void ForEachLiteral(const std::string& code, const std::set<unsigned>& values, Each each)
+{
+    for (size_t at = 0; at < code.size(); ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(code[at])) || (at > 0 && IdentChar(code[at - 1])))
+            continue;
+        size_t end = at;
+        while (end < code.size() && IdentChar(code[end]))
+            ++end;
+        unsigned value = 0;
+        if (ReadNumber(code.substr(at, end - at), value) && values.count(value) != 0)
+            each(value, at, end);
+        at = end;
+    }
+}
+
 // The integer literals of `code` that are command ids. A number in brackets is a size ("char text[1024]").
 std::vector<unsigned> BareCommandNumbers(const std::string& source, const std::set<unsigned>& commands)
 {
     const std::string code = CodeOnly(source);
     std::vector<unsigned> found;
-    auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
-    for (size_t at = 0; at < code.size(); ++at) {
-        if (!std::isdigit(static_cast<unsigned char>(code[at])) || (at > 0 && identChar(code[at - 1])))
-            continue;
-        size_t end = at;
-        while (end < code.size() && identChar(code[end]))
-            ++end;
-        unsigned value = 0;
-        if (ReadNumber(code.substr(at, end - at), value) && commands.count(value) != 0 &&
-            !(at > 0 && code[at - 1] == '['))
+    ForEachLiteral(code, commands, [&](unsigned value, size_t at, size_t) {
+        if (!(at > 0 && code[at - 1] == '['))
             found.push_back(value);
-        at = end;
-    }
+    });
     return found;
 }
 
@@ -244,21 +257,10 @@ std::vector<unsigned> BareRangeBounds(const std::string& source, const std::set<
 {
     const std::string code = CodeOnly(source);
     std::vector<unsigned> found;
-    auto identChar = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
     auto comparison = [](const std::string& op) {
         return op == "<" || op == "<=" || op == ">" || op == ">=" || op == "==" || op == "!=";
     };
-    for (size_t at = 0; at < code.size(); ++at) {
-        if (!std::isdigit(static_cast<unsigned char>(code[at])) || (at > 0 && identChar(code[at - 1])))
-            continue;
-        size_t end = at;
-        while (end < code.size() && identChar(code[end]))
-            ++end;
-        unsigned value = 0;
-        if (!ReadNumber(code.substr(at, end - at), value) || bounds.count(value) == 0) {
-            at = end;
-            continue;
-        }
+    ForEachLiteral(code, bounds, [&](unsigned value, size_t at, size_t end) {
         // The operator before the literal and the one after it.
         size_t before = at;
         while (before > 0 && code[before - 1] == ' ')
@@ -283,7 +285,7 @@ std::vector<unsigned> BareRangeBounds(const std::string& source, const std::set<
                 ++depth;
             else if (c == '(' && depth-- == 0) {
                 size_t name = back - 1;
-                while (name > 0 && identChar(code[name - 1]))
+                while (name > 0 && IdentChar(code[name - 1]))
                     --name;
                 callee = code.substr(name, back - 1 - name);
                 break;
@@ -292,8 +294,7 @@ std::vector<unsigned> BareRangeBounds(const std::string& source, const std::set<
         const bool mapsRange = callee.size() >= 5 && callee.compare(callee.size() - 5, 5, "Range") == 0;
         if (comparison(left) || comparison(right) || mapsRange)
             found.push_back(value);
-        at = end;
-    }
+    });
     return found;
 }
 
