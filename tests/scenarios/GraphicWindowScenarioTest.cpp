@@ -1,8 +1,9 @@
 // A person opens a score and its Graphic window: the score's notes show as bars on the pitch grid, a zoom button
 // widens them, Close hides the window and Notes > Window > Graphic Window shows it again, ticked; the note tools
 // chosen by their keys draw, move, select, carry and erase notes, which the saved score holds and Undo brings back;
-// the window's tool bar shows the tool chosen by key or by click pressed; the corner reads a note's start alike
-// from the note pane and the controller lane.
+// the window's tool bar shows the tool chosen by key or by click pressed, the line tool chosen by L draws a note
+// that Undo takes away, and the scrub tool chosen by B shows its time line and leaves the score as it was; the
+// corner reads a note's start alike from the note pane and the controller lane.
 // A staff inserted on the page while the window shows is listed in its track box.
 #include <gtest/gtest.h>
 
@@ -304,6 +305,13 @@ std::vector<int> SavedRawNoteKeys(const fs::path& file)
     return keys;
 }
 
+// The bytes of a saved file; empty when it cannot be read.
+std::vector<char> FileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
 // The height of a pitch row: the distance between the first two teal row lines down the pane's left column.
 int RowHeight(const Picture& picture)
 {
@@ -499,7 +507,7 @@ bool OnlyPressed(Person& person, const std::vector<Control>& buttons, size_t cho
     return true;
 }
 
-TEST(GraphicWindowScenario, ToolKeysAndToolButtonsShowTheChosenToolPressedOnTheBar)
+TEST(GraphicWindowScenario, ToolKeysAndButtonsShowTheToolPressed_TheLineToolDrawsAnUndoableNoteScrubChangesNothing)
 {
     const ScenarioRun run = RunOnStoredScore(
         [&](Person& person) {
@@ -556,6 +564,60 @@ TEST(GraphicWindowScenario, ToolKeysAndToolButtonsShowTheChosenToolPressedOnTheB
             EXPECT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 2); }, kReaction,
                                          "the line button alone pressed after L following a click on the notes"));
             EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-tool-buttons.png"));
+
+            // The line tool L chose draws a note where it is clicked, as the draw tool does; the saved score holds
+            // one raw note more, and Undo gives the earlier bytes back.
+            const fs::path beforeLine = person.SaveAs("before-line");
+            const int row = RowHeight(person.Look(area));
+            ASSERT_GT(row, 3) << "pitch rows on the grid";
+            const int xLine = x + 60;
+            const auto ink = [&](int atX) {
+                return CountPixels(person.Look(ScreenRect { atX, y - row / 2 + 1, atX + 10, y + row / 2 }), IsBlack)
+                    .pixels;
+            };
+            ASSERT_EQ(ink(xLine), 0) << "an empty place on the note's row";
+            screen.Click(xLine + 2, y);
+            ASSERT_TRUE(screen.WaitUntil([&] { return ink(xLine) > 0; }, kReaction, "a note drawn by the line tool"));
+            const fs::path lined = person.SaveAs("lined");
+            ASSERT_TRUE(screen.Key("Ctrl+Z"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return ink(xLine) == 0; }, kReaction, "the line tool's note undone"));
+            const fs::path unlined = person.SaveAs("unlined");
+            EXPECT_EQ(SavedRawNoteKeys(lined).size(), SavedRawNoteKeys(beforeLine).size() + 1)
+                << "one raw note more after the line tool's click";
+            EXPECT_TRUE(FileBytes(unlined) == FileBytes(beforeLine)) << "Undo gives the bytes before the click back";
+
+            // B: the scrub tool shows a time line down the pane while the button is held on an empty place and takes
+            // it away at the release; it sounds notes but changes nothing in the score: no Undo step, the same bytes.
+            const std::optional<Control> undoBefore = person.ShowMenuItem({ "Edit", "Undo*" });
+            ASSERT_TRUE(undoBefore);
+            ASSERT_TRUE(person.CloseMenus());
+            ASSERT_TRUE(screen.Key("B"));
+            ASSERT_TRUE(screen.WaitUntil([&] { return OnlyPressed(person, buttons, 4); }, kReaction,
+                                         "the scrub button alone pressed"));
+            const Picture still = person.Look(area);
+            const int xScrub = area.Width() / 2 + 30;
+            // The pixels of the pane's column under the line that differ from the still picture.
+            const auto changedInColumn = [&] {
+                const Picture now = person.Look(area);
+                int changed = 0;
+                for (int yy = 0; yy < now.height; ++yy)
+                    changed += now.At(xScrub, yy) != still.At(xScrub, yy) ? 1 : 0;
+                return changed;
+            };
+            screen.MoveTo(area.left + xScrub, y);
+            screen.Press();
+            const bool lineShown = screen.WaitUntil([&] { return changedInColumn() > area.Height() / 2; }, kReaction,
+                                                    "the scrub line down the pane");
+            EXPECT_TRUE(person.SaveFrameShot("scenario-graphic-scrub-line.png"));
+            EXPECT_TRUE(lineShown);
+            screen.Release();
+            EXPECT_TRUE(screen.WaitUntil([&] { return person.Look(area) == still; }, kReaction,
+                                         "the pane as before once the scrub line is gone"));
+            const std::optional<Control> undoAfter = person.ShowMenuItem({ "Edit", "Undo*" });
+            ASSERT_TRUE(undoAfter);
+            EXPECT_EQ(undoAfter->text, undoBefore->text) << "no Undo step from scrubbing";
+            ASSERT_TRUE(person.CloseMenus());
+            EXPECT_TRUE(FileBytes(person.SaveAs("scrubbed")) == FileBytes(unlined)) << "scrubbing changes no byte";
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);

@@ -250,6 +250,8 @@ TEST(TrackScenario, SetupTracksClefBox_ShowsEachClefOnItsStaff)
         std::vector<uint64_t> before;
         for (const TopWindow& window : screen.TopWindows())
             before.push_back(window.id);
+        Picture boxBefore;
+        person.WaitUntilSettled(box->rect, &boxBefore);
         // The grid shows while the button is held on the box.
         screen.MoveTo(box->rect.CenterX(), box->rect.CenterY());
         screen.Press();
@@ -270,6 +272,9 @@ TEST(TrackScenario, SetupTracksClefBox_ShowsEachClefOnItsStaff)
         screen.MoveTo(dialog->rect.left + 5, dialog->rect.bottom - 5);
         screen.Release();
         ASSERT_TRUE(person.WaitUntilGone(grid->id));
+        Picture boxAfter;
+        person.WaitUntilSettled(box->rect, &boxAfter);
+        EXPECT_TRUE(boxAfter == boxBefore) << "the box shows the clef it had: a release off the grid chose none";
         // Every clef reaches over at least two staff spaces (12 pixels) with its ink.
         for (int column = 0; column < kClefColumns; ++column)
             for (int row = 0; row < kClefRows; ++row) {
