@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "score/BarRecord.h"
+#include "tests/scenarios/LibraryFiles.h"
 #include "tests/scenarios/RunScenario.h"
 #include "tests/scenarios/SavedNotes.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -306,12 +307,6 @@ std::vector<int> SavedRawNoteKeys(const fs::path& file)
 }
 
 // The bytes of a saved file; empty when it cannot be read.
-std::vector<char> FileBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
-}
-
 // The height of a pitch row: the distance between the first two teal row lines down the pane's left column.
 int RowHeight(const Picture& picture)
 {
@@ -584,7 +579,7 @@ TEST(GraphicWindowScenario, ToolKeysAndButtonsShowTheToolPressed_TheLineToolDraw
             const fs::path unlined = person.SaveAs("unlined");
             EXPECT_EQ(SavedRawNoteKeys(lined).size(), SavedRawNoteKeys(beforeLine).size() + 1)
                 << "one raw note more after the line tool's click";
-            EXPECT_TRUE(FileBytes(unlined) == FileBytes(beforeLine)) << "Undo gives the bytes before the click back";
+            EXPECT_TRUE(ReadBytes(unlined) == ReadBytes(beforeLine)) << "Undo gives the bytes before the click back";
 
             // B: the scrub tool shows a time line down the pane while the button is held on an empty place and takes
             // it away at the release; it sounds notes but changes nothing in the score: no Undo step, the same bytes.
@@ -617,7 +612,7 @@ TEST(GraphicWindowScenario, ToolKeysAndButtonsShowTheToolPressed_TheLineToolDraw
             ASSERT_TRUE(undoAfter);
             EXPECT_EQ(undoAfter->text, undoBefore->text) << "no Undo step from scrubbing";
             ASSERT_TRUE(person.CloseMenus());
-            EXPECT_TRUE(FileBytes(person.SaveAs("scrubbed")) == FileBytes(unlined)) << "scrubbing changes no byte";
+            EXPECT_TRUE(ReadBytes(person.SaveAs("scrubbed")) == ReadBytes(unlined)) << "scrubbing changes no byte";
         });
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.exitedByMenu);
