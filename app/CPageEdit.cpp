@@ -18,6 +18,7 @@
 #include "score/CScore.h"
 #include "score/CScoreArray.h"
 #include "score/CScoreTask.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CSelect.h"
 #include "score/CStaff.h"
 #include "score/CTrkBar.h"
@@ -149,7 +150,8 @@ bool CPageEdit::FlipBarMark(CPagePane& pane, CVesDoc& doc, const PageHitResult& 
     CBar* bar = hover.barObject;
     if (bar == nullptr || hover.bar < 0)
         return false;
-    if (CreateUndoTask(&doc, kBarMarkUndo, track, hover.bar, hover.bar) == nullptr)
+    CUndoTaskScope current(&doc);
+    if (current.Take(CreateUndoTask(&doc, kBarMarkUndo, track, hover.bar, hover.bar)) == nullptr)
         return false;
     bar->SetFlagsB(bar->GetFlagsB() ^ BarRecord::kUserMark);
     RECT rect;
@@ -172,7 +174,8 @@ bool CPageEdit::FlipParentheses(CVesDoc& doc, const PageHitResult& hover, const 
     // another track's, whose copy would give nothing back.
     const int track = hover.trkBar->GetTrackIndex();
     const int bar = hover.bar >= 0 ? hover.bar : cursor.bar;
-    CScoreTask* undo = CreateUndoTask(&doc, PageCommand::kParentheses, track, bar, bar);
+    CUndoTaskScope current(&doc);
+    CScoreTask* undo = current.Take(CreateUndoTask(&doc, PageCommand::kParentheses, track, bar, bar));
     if (undo == nullptr)
         return false;
     BYTE* ties = note->GetHead(hover.part) + HeadRecord::kTies;

@@ -28,6 +28,7 @@
 #include "score/CClickLocation.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CScoreTask.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
@@ -47,33 +48,6 @@ bool IsNoteOrRest(CBarItem* item)
 
 // Ticks of a whole step at a tuplet boundary: the beat of a quarter.
 constexpr int32_t kQuarter = 480;
-
-// A step's Undo record goes onto the history before its edit is made, which leaves the document without a current
-// task; items the edit changes save the earlier measures they reach (a tie ending on a moved note) through the
-// document's current task. For the edit's length the step's record is that task again.
-class StepTaskScope {
-public:
-    explicit StepTaskScope(CVesDoc* doc) : m_doc(doc), m_saved(doc != nullptr ? doc->GetCurrentTask() : nullptr) {}
-    ~StepTaskScope()
-    {
-        if (m_doc != nullptr) {
-            m_doc->SetCurrentTask(m_saved);
-        }
-    }
-    StepTaskScope(const StepTaskScope&) = delete;
-    StepTaskScope& operator=(const StepTaskScope&) = delete;
-    CScoreTask* Take(CScoreTask* task)
-    {
-        if (m_doc != nullptr && task != nullptr) {
-            m_doc->SetCurrentTask(task);
-        }
-        return task;
-    }
-
-private:
-    CVesDoc* m_doc;
-    CScoreTask* m_saved;
-};
 
 } // namespace
 
@@ -511,7 +485,7 @@ BOOL CStepWnd::EnterStep(bool advance)
     if (m_mode == kChordSymbols) {
         return EnterChordSymbol(advance);
     }
-    StepTaskScope current(m_doc);
+    CUndoTaskScope current(m_doc);
     CScoreTask* task = current.Take(BeginStepTask());
     if (task == nullptr) {
         return FALSE;
@@ -726,7 +700,7 @@ BOOL CStepWnd::EnterChordSymbol(bool advance)
         }
     }
     CScoreCursor& cursor = m_doc->GetCursor();
-    StepTaskScope current(m_doc);
+    CUndoTaskScope current(m_doc);
     CScoreTask* task = current.Take(BeginStepTask());
     if (task == nullptr) {
         return FALSE;
@@ -817,7 +791,7 @@ BOOL CStepWnd::StepBack(bool erase)
         cursor = start;
         erase = found;
     }
-    StepTaskScope current(m_doc);
+    CUndoTaskScope current(m_doc);
     CScoreTask* task = nullptr;
     if (erase) {
         task = current.Take(CreateUndoTask(m_doc, kEraseUndo, cursor.track, cursor.bar, cursor.bar));
@@ -847,7 +821,7 @@ BOOL CStepWnd::DuplicatePrevious(bool toEnd)
         return FALSE;
     }
     const int last = toEnd ? score->GetBarCount() - 1 : cursor.bar;
-    StepTaskScope current(m_doc);
+    CUndoTaskScope current(m_doc);
     CScoreTask* task = current.Take(
         CreateUndoTask(m_doc, toEnd ? kDuplicateToEnd : kDuplicatePrevious, cursor.track, cursor.bar, last));
     if (task == nullptr) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "edit/CProgressDlg.h"
 #include "foundation/AppCursor.h"
@@ -16,6 +17,7 @@
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CTrack.h"
 #include "score/CTranscriber.h"
 #include "score/CTrkBar.h"
@@ -280,6 +282,8 @@ void CTapeDeck::OnIdleRecord()
     ::GetPlayPosition(&bar, &tick);
     const CMidi* midi = GetMidi();
     if (!m_cancel && (midi == nullptr || midi->GetCountIn() <= 0) && m_undoTask != nullptr) {
+        CUndoTaskScope current(m_doc);
+        current.Take(m_undoTask);
         if (!RecordPass(bar - 1)) {
             // Kept failing at Stop, which undoes the take.
             m_cancel = true;
@@ -412,6 +416,9 @@ void CTapeDeck::StopTransport()
     if (m_mode == kTransportRecording) {
         SetRecordMarks(false);
         BOOL ok = !m_cancel && m_undoTask != nullptr;
+        // The take's step is the current task while the take is written, not while it is undone below.
+        std::optional<CUndoTaskScope> current(std::in_place, m_doc);
+        current->Take(ok ? m_undoTask : nullptr);
         if (ok) {
             ok = RecordPass(stopBar);
         }
@@ -424,6 +431,7 @@ void CTapeDeck::StopTransport()
             std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
             ok = m_converter.FinishRecording(stopTime);
         }
+        current.reset();
         if (!ok) {
             // A cancelled or failed take leaves nothing behind, not even a Redo.
             if (m_undoTask != nullptr && m_doc->GetUndoTask() == m_undoTask) {
@@ -442,6 +450,8 @@ void CTapeDeck::StopTransport()
                 m_doc->SetModified(m_wasModified);
             }
         } else if (GetRecordOptions(GetPreferences()).autoTranscribe) {
+            CUndoTaskScope converting(m_doc);
+            converting.Take(m_undoTask);
             Transcribe(stopBar);
         }
         m_undoTask = nullptr;

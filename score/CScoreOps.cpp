@@ -28,6 +28,7 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CVesDoc.h"
 #include "score/InstrumentChoice.h"
 #include "score/ItemFactory.h"
@@ -367,7 +368,9 @@ bool CScore::ApplyInstrument(int x, int y, int t)
     if (!ChooseInstrument(x, y, name, &entry)) {
         return false;
     }
-    if (CreateUndoTask(m_doc, kApplyInstrumentCommand, t, 0, GetBarCount() - 1) == nullptr && m_doc != nullptr) {
+    CUndoTaskScope current(m_doc);
+    if (current.Take(CreateUndoTask(m_doc, kApplyInstrumentCommand, t, 0, GetBarCount() - 1)) == nullptr &&
+        m_doc != nullptr) {
         return false;
     }
     CTrack* track = GetTrack(t);

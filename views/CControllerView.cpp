@@ -21,6 +21,7 @@
 #include "score/CItemArray.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CSelect.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
@@ -388,8 +389,9 @@ void CControllerView::ApplyValues(CPoint start, int endX, int endY, int mode, co
     const int32_t t0 = std::max<int32_t>(XToTime(x0), 0), t1 = std::max<int32_t>(XToTime(x1), 0);
     const int first = score->TimeToBar(t0), last = score->TimeToBar(t1);
     LaneStepProof proof(doc);
+    CUndoTaskScope current(doc);
     CScoreTask* task =
-        LaneUndo(doc, kValuesUndo, tempo || last >= score->GetBarCount(), track, first - 1, last + 1);
+        current.Take(LaneUndo(doc, kValuesUndo, tempo || last >= score->GetBarCount(), track, first - 1, last + 1));
     if (task == nullptr) {
         return;
     }
@@ -462,7 +464,8 @@ void CControllerView::SetVelocities(int32_t t0, int32_t t1, const std::vector<in
     }
     const int last = std::min(score->TimeToBar(t1), score->GetBarCount() - 1);
     LaneStepProof proof(doc);
-    CScoreTask* task = CreateUndoTask(doc, kVelocitiesUndo, track, first, std::max(first, last));
+    CUndoTaskScope current(doc);
+    CScoreTask* task = current.Take(CreateUndoTask(doc, kVelocitiesUndo, track, first, std::max(first, last)));
     if (task == nullptr) {
         return;
     }
@@ -508,7 +511,8 @@ void CControllerView::EraseValues(int32_t t0, int32_t t1)
         return;
     }
     LaneStepProof proof(doc);
-    CScoreTask* task = LaneUndo(doc, kValuesUndo, IsTempoKind(), track, first, score->TimeToBar(t1));
+    CUndoTaskScope current(doc);
+    CScoreTask* task = current.Take(LaneUndo(doc, kValuesUndo, IsTempoKind(), track, first, score->TimeToBar(t1)));
     if (task == nullptr) {
         return;
     }

@@ -18,6 +18,7 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CSelect.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -381,8 +382,9 @@ bool CPianoRollToolSelect::MoveSelection(CPianoRollView* view)
     const int newFirst = std::clamp<int32_t>(score->TimeToBar(std::max<int32_t>(0, earliest + dt)), 0, count - 1);
     const int newLast = std::clamp<int32_t>(score->TimeToBar(std::max<int32_t>(0, latest + dt)), 0, count - 1);
     view->InvalidateSelectedNotes();
-    CScoreTask* task = CreateUndoTask(doc, CPianoRollView::kModifyNotesUndo, track, std::min(firstBar, newFirst),
-                                      std::max(lastBar, newLast));
+    CUndoTaskScope current(doc);
+    CScoreTask* task = current.Take(CreateUndoTask(doc, CPianoRollView::kModifyNotesUndo, track,
+                                                   std::min(firstBar, newFirst), std::max(lastBar, newLast)));
     if (task == nullptr) {
         return false;
     }

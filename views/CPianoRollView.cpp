@@ -23,6 +23,7 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CScoreTask.h"
+#include "score/CUndoTaskScope.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
@@ -954,7 +955,9 @@ BOOL CPianoRollView::ModifyNote(CBarItem* item, int head, CTrkBar* trkBar, const
         target = std::clamp<int32_t>(score->TimeToBar(std::max<int32_t>(0, barStart + itemTime)), 0,
                                      score->GetBarCount() - 1);
     }
-    CScoreTask* task = CreateUndoTask(doc, kModifyNotesUndo, track, std::min(bar, target), std::max(bar, target));
+    CUndoTaskScope current(doc);
+    CScoreTask* task =
+        current.Take(CreateUndoTask(doc, kModifyNotesUndo, track, std::min(bar, target), std::max(bar, target)));
     if (task == nullptr) {
         return FALSE;
     }
@@ -1021,6 +1024,7 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
     }
     CScore* score = m_pScore;
     const int count = score->GetBarCount();
+    CUndoTaskScope current(doc);
     CScoreTask* task = nullptr;
     int target = 0;
     // The score must hold the whole note, its end as well as its start: a note running past the last barline
@@ -1028,13 +1032,13 @@ BOOL CPianoRollView::AddNote(const PianoRollNote& note)
     const int32_t end = note.start + std::max<int32_t>(1, note.length);
     if (end <= score->GetBarStartTime(count)) {
         target = score->TimeToBar(note.start);
-        task = CreateUndoTask(doc, kAddNoteUndo, m_nTrack, target, target);
+        task = current.Take(CreateUndoTask(doc, kAddNoteUndo, m_nTrack, target, target));
         if (task == nullptr) {
             return FALSE;
         }
     } else {
         // Appended measures change the layout: the whole of it is saved, so one Undo takes them away again.
-        task = CreateUndoTask(doc, kAddNoteUndo, -1, 0, 0);
+        task = current.Take(CreateUndoTask(doc, kAddNoteUndo, -1, 0, 0));
         if (task == nullptr || !task->BackupTrkBarArrays(0, score->GetTrackCount() - 1)) {
             return FALSE;
         }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "items/CRawNote.h"
+#include "items/CTieType.h"
 #include "items/NoteRecord.h"
 #include "platform/app/CFrameWnd.h"
 #include "platform/commdlg/MessageBox.h"
@@ -365,6 +366,32 @@ TEST_F(PianoRoll, APitchOrLengthChangeOnAChordHeadWithAnOffsetKeepsEveryTime)
     }
     EXPECT_TRUE(found62);
     EXPECT_TRUE(found64) << "the other head stays";
+    ExpectOneUndoStep(0, before);
+}
+
+// The glissando ending on a note lies in the measure before it, which a pitch change of the note alone does not save:
+// the edit saves it as the gliss's end moves with the head, and Undo gives that measure back too.
+TEST_F(PianoRoll, APitchChangeMovingTheEndOfAGlissandoFromTheMeasureBeforeUndoesIt)
+{
+    MakeDocument();
+    fixture::AddTrackItems(
+        Score(), 0, 0,
+        { Note({ .time = 1440, .pos = 800, .heads = { { .line = 0, .key = 71, .tieBits = HeadRecord::kGlissStarts } } }),
+          fixture::Span({ .type = kGlissandoItem, .pos = 800, .endBar = 1, .endPos = 100, .pairId = 71 }) });
+    fixture::AddTrackItems(
+        Score(), 0, 1,
+        { Note({ .time = 0, .pos = 100, .heads = { { .line = 0, .key = 71, .tieBits = HeadRecord::kGlissEnds } } }) });
+    const auto glissEnd = [this] {
+        for (CBarItem* item : Score().GetTrackBar(0, 0)->LiveItems())
+            if (item->GetType() == kGlissandoItem)
+                return static_cast<int>(static_cast<CTieType*>(item)->GetEndLine());
+        return -99;
+    };
+    const int endBefore = glissEnd();
+    const Bytes before = Saved();
+    ASSERT_TRUE(view->ModifyNote(FirstNote(0, 1), 0, Score().GetTrackBar(0, 1),
+                                 { .start = 1920, .length = 480, .pitch = 74 }));
+    ASSERT_NE(glissEnd(), endBefore) << "the gliss's end no longer follows the head";
     ExpectOneUndoStep(0, before);
 }
 
