@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "document/CScoreWindowDoc.h"
 #include "platform/file/CFile.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
@@ -13,7 +14,7 @@ namespace {
 
 std::unique_ptr<CVesDoc> LargeDocument(int bars, int tracks)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
     doc->GetScore()->BuildStructure(bars, tracks);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/PrintRun.h"
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ErrorCode.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
@@ -197,7 +198,7 @@ void Import(benchmark::State& state, const std::vector<uint8_t>& image)
         CMidiFile file;
         file.SetImage(image.data(), image.size());
         ImportState rows;
-        CVesDoc doc;
+        CScoreWindowDoc doc;
         if (CMidiImport::Scan(file, &rows) != kErrNone || CMidiImport::Convert(file, rows, &doc) != kErrNone) {
             state.SkipWithError("the import failed");
             return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/DenseScore.h"
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ErrorCode.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::unique_ptr<CVesDoc> DenseDocument(int bars)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     BuildDenseScore(*doc->GetScore(), bars);
     return doc;
 }
@@ -42,7 +43,7 @@ std::unique_ptr<CVesDoc> LargestCorpusDocument()
     CMidiFile file;
     file.SetImage(image.data(), image.size());
     ImportState rows;
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     if (CMidiImport::Scan(file, &rows) != kErrNone || CMidiImport::Convert(file, rows, doc.get()) != kErrNone) {
         return nullptr;
     }

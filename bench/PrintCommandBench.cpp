@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/PrintRun.h"
+#include "document/CScoreWindowDoc.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 fs::path WriteHundredPages(const fs::path& dir)
 {
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     doc.GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
     doc.GetScore()->BuildStructure(800, 4);

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "document/CScoreWindowDoc.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
 
@@ -15,7 +16,7 @@ void BM_BuildStructure(benchmark::State& state)
     const auto tracks = static_cast<int>(state.range(1));
     for (auto _ : state) {
         state.PauseTiming();
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         state.ResumeTiming();
         if (!doc->GetScore()->BuildStructure(bars, tracks)) {
             state.SkipWithError("the structure could not be built");

@@ -15,6 +15,7 @@
 #include "app/CVesView.h"
 #include "app/CVesWnd.h"
 #include "bench/BenchMain.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
@@ -82,7 +83,7 @@ std::string DenseScoreFile()
     static std::string path;
     if (!path.empty())
         return path;
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     doc.GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
     doc.GetScore()->BuildStructure(kMeasures, kTracks);

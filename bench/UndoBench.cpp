@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "bench/DenseScore.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/AppFontTable.h"
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
@@ -85,7 +86,7 @@ std::unique_ptr<CVesDoc> DenseDocument()
         return true;
     }();
     (void)gui;
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
     CScore& score = *doc->GetScore();

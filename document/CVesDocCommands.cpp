@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/CPagePane.h"
+#include "document/CScoreWindowDoc.h"
 #include "document/DocCommandTable.h"
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddBarTask.h"
@@ -712,7 +713,7 @@ bool CVesDoc::IsCommandWired(UINT id)
     return std::find(std::begin(kOwnCommands), std::end(kOwnCommands), id) != std::end(kOwnCommands);
 }
 
-void CVesDoc::RefreshLayoutForPrinting()
+void CScoreWindowDoc::RefreshLayoutForPrinting()
 {
     if (!m_layoutStale || m_score == nullptr || !ScoreEditsAllowed()) {
         return;
@@ -723,7 +724,7 @@ void CVesDoc::RefreshLayoutForPrinting()
     RunTask(std::move(task));
 }
 
-BOOL CVesDoc::DoCommand(UINT id)
+BOOL CScoreWindowDoc::DoCommand(UINT id)
 {
     if (!ScoreEditsAllowed() && ChangesScore(id, !m_selection->IsEmpty())) {
         return FALSE;
@@ -931,7 +932,7 @@ template <class Moved> bool CrossesTracks(CBarItem* item, int track, Moved moved
 
 } // namespace
 
-void CVesDoc::AddTiesForPaste(const CSelect::Range& range)
+void CScoreWindowDoc::AddTiesForPaste(const CSelect::Range& range)
 {
     CScoreTask* caller = m_currentTask;
     std::unique_ptr<CAddTieTask> task(new (std::nothrow) CAddTieTask);
@@ -962,7 +963,7 @@ BOOL CVesDoc::SwapTracks(int first, int second)
     return ExchangeTracks(first, second, false);
 }
 
-BOOL CVesDoc::MoveTrack(int from, int to)
+BOOL CScoreWindowDoc::MoveTrack(int from, int to)
 {
     return ExchangeTracks(from, to, true);
 }

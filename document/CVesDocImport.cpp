@@ -52,19 +52,6 @@ bool CVesDoc::IsMidiFileName(const char* path)
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
-void CVesDoc::SetPathName(LPCSTR path, BOOL addToRecentFiles)
-{
-    if (!m_imported) {
-        CDocument::SetPathName(path, addToRecentFiles);
-        return;
-    }
-    // An imported score is a new document: Save asks where, offering the file's stem, and never writes the native
-    // format over the MIDI file.
-    m_imported = false;
-    m_strPathName = "";
-    SetTitle(std::filesystem::path(path != nullptr ? path : "").stem().string().c_str());
-}
-
 BOOL CVesDoc::ImportMidi(const char* path)
 {
     RunPhase reading("import");

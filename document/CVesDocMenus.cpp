@@ -10,6 +10,7 @@
 
 #include "InstrMgr/CAllotLib.h"
 #include "InstrMgr/CFontLibDlg.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/CFontMap.h"
 #include "edit/CExtracter.h"
 #include "edit/CTitleTextPage.h"
@@ -248,30 +249,30 @@ void EnableWhen(UINT id, bool applies)
 
 /// Routing
 
-const CCommandMap* CVesDoc::GetCommandMap() const
+const CCommandMap* CScoreWindowDoc::GetCommandMap() const
 {
     static const CCommandMap map(
         CDocument::GetCommandMap(),
         {
-            MapCommandRange(Cmd::kFirstPage, Cmd::kLastPage, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kBold, Cmd::kOpaque, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kNextPage, Cmd::kPreviousPage, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kAllVoices, Cmd::kAllVoices, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kRevert, Cmd::kRevert, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kExport, Cmd::kExtractParts, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kMerge, Cmd::kMidiData, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kInsertPage, Cmd::kEngraver, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kInsertMeasures, Cmd::kJustify, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kTranspose, Cmd::kVoice8, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kOptionsRangeStart, Cmd::kBeatChartKey, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kPlayStylesRangeStart, Cmd::kPlayRepeats, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kPageSetup, Cmd::kPrint, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kClear, Cmd::kClear, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kCopy, Cmd::kCut, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kPaste, Cmd::kPaste, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kPasteSpecial, Cmd::kPasteSpecial, &CVesDoc::OnDocCommand),
-            MapCommandRange(Cmd::kSelectAll, Cmd::kRedo, &CVesDoc::OnDocCommand),
+            MapCommandRange(Cmd::kFirstPage, Cmd::kLastPage, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kBold, Cmd::kOpaque, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kNextPage, Cmd::kPreviousPage, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kAllVoices, Cmd::kAllVoices, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kRevert, Cmd::kRevert, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kExport, Cmd::kExtractParts, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kMerge, Cmd::kMidiData, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kInsertPage, Cmd::kEngraver, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kInsertMeasures, Cmd::kJustify, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kTranspose, Cmd::kVoice8, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kOptionsRangeStart, Cmd::kBeatChartKey, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPlayStylesRangeStart, Cmd::kPlayRepeats, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kZoom250, Cmd::kZoom75, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPageSetup, Cmd::kPrint, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kClear, Cmd::kClear, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kCopy, Cmd::kCut, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPaste, Cmd::kPaste, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kPasteSpecial, Cmd::kPasteSpecial, &CScoreWindowDoc::OnDocCommand),
+            MapCommandRange(Cmd::kSelectAll, Cmd::kRedo, &CScoreWindowDoc::OnDocCommand),
             MapUpdateRange(Cmd::kFirstPage, Cmd::kLastPage, &CVesDoc::UpdateGeneralCommand),
             MapUpdateRange(Cmd::kNextPage, Cmd::kPreviousPage, &CVesDoc::UpdateGeneralCommand),
             MapUpdateRange(Cmd::kBold, Cmd::kOpaque, &CVesDoc::UpdateGeneralCommand),

@@ -3,6 +3,7 @@
 #include "app/CTransport.h"
 #include "app/CVesApp.h"
 #include "app/MidiOptions.h"
+#include "document/CScoreWindowDoc.h"
 #include "foundation/CommandIds.h"
 #include "midi/CScorePlayer.h"
 #include "midi/CTapeDeck.h"
@@ -116,7 +117,7 @@ void CVesDoc::StopPlayDisplay()
     RedrawVisiblePanes();
 }
 
-BOOL CVesDoc::HandleKey(UINT code, UINT)
+BOOL CScoreWindowDoc::HandleKey(UINT code, UINT)
 {
     switch (code) {
     case kSpace: {

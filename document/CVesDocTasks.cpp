@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/CVesApp.h"
+#include "document/CScoreWindowDoc.h"
 #include "edit/CClipboard.h"
 #include "edit/CTextEdit.h"
 #include "foundation/AppCursor.h"
@@ -49,7 +50,7 @@ std::string WithoutKeyHint(std::string name)
 
 } // namespace
 
-void CVesDoc::MakeActiveScore()
+void CScoreWindowDoc::MakeActiveScore()
 {
     if (CVesApp* app = GetVesApp()) {
         app->SetActiveDoc(this);
@@ -121,40 +122,6 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
     if (message != 0) {
         ShowMessageRes(kMessageStop, message);
     }
-}
-
-CScoreTask* CVesDoc::GetUndoTask() const
-{
-    return m_history.GetTask(m_history.GetPosition() - 1);
-}
-
-CScoreTask* CVesDoc::GetRedoTask() const
-{
-    return m_history.GetTask(m_history.GetPosition());
-}
-
-void CVesDoc::UndoTask()
-{
-    // Back to the saved state the score is the file again; anywhere else it differs from it.
-    if (GetUndoTask() != nullptr) {
-        m_history.Undo();
-        m_layoutStale = true;
-        MarkModifiedByContent();
-    }
-}
-
-void CVesDoc::RedoTask()
-{
-    if (GetRedoTask() != nullptr) {
-        m_history.Redo();
-        m_layoutStale = true;
-        MarkModifiedByContent();
-    }
-}
-
-void CVesDoc::ClearUndoList()
-{
-    m_history.Clear();
 }
 
 void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)

@@ -15,6 +15,7 @@
 #include "app/CVesApp.h"
 #include "app/TransportBarLinks.h"
 #include "app/VoicePickersLink.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/TextMeasure.h"
 #include "edit/CProgressDlg.h"
 #include "edit/CTextEdit.h"
@@ -57,11 +58,11 @@ void ConnectShell()
     SetProgressHandler(&CProgressDlg::StepOpenDialog);
 }
 
-// What only the document's own floor can give the floors below: a new document (its code, virtual table and all,
-// stands here) and the views' tool windows among the shell's parts.
+// What only the document's own floor can give the floors below: a new editor's document (its code stands here) and
+// the views' tool windows among the shell's parts.
 void ConnectDocument()
 {
-    CVesDoc::SetMaker([]() -> CVesDoc* { return new CVesDoc; });
+    CVesDoc::SetMaker([]() -> CVesDoc* { return new CScoreWindowDoc; });
     CVesDoc::SetToolWindowPartsMaker(&::AddToolWindowParts);
 }
 

@@ -2,6 +2,11 @@
 // A score document: the score with its insertion cursor, the title-page, header and footer text blocks, the
 // engraving settings, the allotment table, the music-font map, the printer settings and page geometry, and the
 // native document file they are saved in. A document whose file is refused stays exactly as it was.
+//
+// This class is the model's document: its code, virtual table and all, stands on the model's floor, and it behaves as
+// a document that no window shows and that has no commands (DoCommand answers FALSE). The editor's document, with
+// its score window, commands, keys and play, is the subclass CScoreWindowDoc (document/CScoreWindowDoc.h), which
+// the program makes through Make and its runtime class.
 
 #include <array>
 #include <cstdint>
@@ -105,7 +110,7 @@ public:
     // prepared, nothing of the window): two answers are equal when nothing was edited between them. False, with
     // `bytes` empty, when memory ran out.
     bool ContentBytes(std::vector<BYTE>* bytes) override;
-    // Opens a file into the document; a refused file is reported to the user and answers FALSE.
+    // Opens a document file into the document; a refused file is reported to the user and answers FALSE.
     BOOL OnOpenDocument(const char* path) override;
 
     /// Standard MIDI Files (document/CVesDocImport.cpp)
@@ -125,10 +130,8 @@ public:
     // Saves the document into a temporary file beside `path`, then puts it in place of the old file; a failed save
     // is reported, leaves the old file as it was and answers FALSE.
     BOOL OnSaveDocument(const char* path) override;
-    // A text being typed is ended first, so that the question about saving and the file see it.
-    BOOL SaveModified() override;
 
-    /// Layout, cursor and editing services (document/CVesDocLayout.cpp)
+    /// Layout, cursor and editing services (score/CVesDocLayout.cpp)
     // Lays out the systems of every page again; with panes also the view's page panes.
     void LayoutAllPages(BOOL panes) override;
     void LayoutPage(int page) override;
@@ -147,7 +150,7 @@ public:
     void RedrawRects(const void* records, int count) override;
     // When items are selected, deselects and repaints them and empties the selection.
     void RedrawSelection() override;
-    // Repaints the whole view, every page with the space between (document/CVesDocView.cpp).
+    // Repaints the whole view, every page with the space between; without a view every page whole.
     void InvalidateView() override;
     // Moves the insertion cursor to a measure (clamped to the score) with its system and page; with onVisibleStaff
     // the cursor's staff moves to a visible one, and a system without one gets one made visible.
@@ -177,7 +180,7 @@ public:
     bool GetShowHidden() const { return m_showHidden; }
     void SetShowHidden(bool on) { m_showHidden = on; }
 
-    /// Tasks and the undo history (document/CVesDocTasks.cpp)
+    /// Tasks and the undo history (score/CVesDocLayout.cpp; running a task: document/CVesDocTasks.cpp)
     CScoreTask* GetCurrentTask() const { return m_currentTask; }
     void SetCurrentTask(CScoreTask* task) { m_currentTask = task; }
     // Runs a task that has been begun: its dialog, its execution, the repaint, then onto the history when it is
@@ -198,23 +201,26 @@ public:
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track) override;
-    // The document's command handler (document/CVesDocCommands.cpp): a command with a task runs it, TRUE when it ran
-    // to its end and went onto the undo history; the document's own commands (view and zoom) are carried out
-    // directly. FALSE for a cancelled or failed task and for a command the document does not have. Virtual so
-    // that a test document can see which commands the windows and items send.
+    // The editor document's command handler (document/CVesDocCommands.cpp): a command with a task runs it, TRUE
+    // when it ran to its end and went onto the undo history; the document's own commands (view and zoom) are
+    // carried out directly. FALSE for a cancelled or failed task and for a command the document does not have: the
+    // model's document, whose tasks stand on the floors above, has none. Virtual so that a test document can see
+    // which commands the windows and items send.
     BOOL DoCommand(UINT id) override;
     // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
     // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
     BOOL SwapTracks(int first, int second);
     // Moves a track to another place, the tracks between moving up or down by one, as one undoable step; refused
-    // as SwapTracks is while a cross-staff item touches any track that moves.
+    // as SwapTracks is while a cross-staff item touches any track that moves. The model's document, which has no
+    // tasks, refuses it.
     BOOL MoveTrack(int from, int to) override;
     // Ties again the pasted notes of a region (tracks and measures of the range) that came tied, after Merge. No
     // step of the history of its own: the calling task saved the region and stays the current task. Raises the
-    // out-of-memory error when the tie task cannot be made.
+    // out-of-memory error when the tie task cannot be made (always on the model's document, which has none).
     void AddTiesForPaste(const CSelect::Range& range) override;
 
-    /// The score window, its view and page panes (document/CVesDocView.cpp)
+    /// The score window, its view and page panes (score/CVesDoc.cpp without a window; the window's side:
+    /// document/CScoreWindowDoc.cpp)
     // The document's title with "*" appended while it is modified; GetBaseTitle gives it without.
     void SetTitle(LPCSTR title) override;
     void SetModifiedFlag(BOOL modified = TRUE) override;
@@ -269,11 +275,11 @@ public:
     void SetCurrentVoice(int voice) override;
     // Page 0, system 0, measure 0, first staff.
     void ResetCursor() override;
-    // Idle work: the current pane's tick (caret blink), then the status bar.
+    // Idle work: the current pane's tick (caret blink), then the status bar (none without a window).
     void OnIdle() override;
     // A key typed in the score view; TRUE when it did something: Space plays (Ctrl+Space from the beginning),
     // Enter stops, keypad Enter records, Backspace clears the selection, the arrows (28-31) nudge it; any other
-    // key goes to the tool keys.
+    // key goes to the tool keys. The model's document, shown in no view, takes no key.
     virtual BOOL HandleKey(UINT code, UINT flags);
     // The commands the document carries out itself, without a task; TRUE when the id is one of them.
     BOOL DoOwnCommand(UINT id);
@@ -361,10 +367,11 @@ public:
     // Whether an edit (or an Undo or Redo) since the last full relayout may have left the systems and pages where a
     // relayout would not put them: printing lays the score out first, so the page never shows a stale layout.
     bool IsLayoutStale() const { return m_layoutStale; }
-    // Lays a stale score out as Score > Recalc Layout does, from its first system, as one Undo step.
+    // Lays a stale score out as Score > Recalc Layout does, from its first system, as one Undo step (a task of the
+    // editor's document: the model's document leaves the layout as it is).
     void RefreshLayoutForPrinting() override;
 
-    /// Score time for the performance views (document/CVesDocTime.cpp); 480 ticks a quarter
+    /// Score time for the performance views (score/CVesDocTime.cpp); 480 ticks a quarter
     // The insertion cursor's score time: the lengths of the measures before its measure plus its time there.
     int32_t GetCursorTime() const override;
     // Moves the insertion cursor to the measure holding the time (past the end: the last measure), to the time
@@ -410,8 +417,9 @@ public:
     static void AddToolWindowParts(CShellParts& parts);
     using ToolWindowPartsMaker = void (*)(CShellParts& parts);
     static void SetToolWindowPartsMaker(ToolWindowPartsMaker maker);
-    // A new empty document, as the constructor makes it. The floors below the document's code make one through
-    // this (and the runtime class's CreateObject), as ConnectFloors installed it; null before that.
+    // A new empty document: the editor's document as ConnectFloors installed its maker, the model's document (as
+    // the constructor makes it) before that. The floors below the document's code make one through this (and the
+    // runtime class's CreateObject).
     static std::unique_ptr<CVesDoc> Make();
     using Maker = CVesDoc* (*)();
     static void SetMaker(Maker maker);
@@ -419,9 +427,6 @@ public:
     static CVesDoc* From(CDocument* doc);
 
 protected:
-    const CCommandMap* GetCommandMap() const override;
-
-private:
     // The header and the title blocks of a new document.
     void SetFileDefaults();
     // The file's chunks in their order, shared by a save and by the look that tells an edit from none. With
@@ -460,7 +465,7 @@ private:
     int16_t m_zoom { 100 };
     int16_t m_viewOption { 0 };
 
-    // Layout and editing state (document/CVesDocLayout.cpp).
+    // Layout and editing state (score/CVesDocLayout.cpp).
     CScoreTask* m_currentTask { nullptr };
     // Declared after the score, so its tasks go before the score they saved copies of.
     CTaskHistory m_history;
@@ -474,7 +479,7 @@ private:
     std::string m_partFileFolder;
     bool m_showHidden { false };
 
-    // The score window (document/CVesDocView.cpp).
+    // The score window (document/CScoreWindowDoc.cpp).
     CString m_baseTitle;
     CVesView* m_view { nullptr };
     CVesWnd* m_frame { nullptr };

@@ -3,9 +3,10 @@
 // new pages, saving what a task is about to change, the undo history, the cursor's place, the score window's place
 // the native file keeps (the file itself is read and written on the model's floor) and the document's commands for
 // the model; the part copy's settings, the panes and the view for the editing floor; the score window's pages,
-// cursor and idle work for the shell; score time for the performance views. The document (score/CVesDoc.h)
-// implements it with code that stands on the top floor; the floors below reach that code only through these
-// entries, never by naming one of its functions, so that their libraries link without it.
+// cursor and idle work for the shell; score time for the performance views. The model's document
+// (score/CVesDoc.h) implements it as a document no window shows; the editor's document (document/CScoreWindowDoc.h)
+// overrides it with code that stands on the top floor, which the floors below reach only through these entries,
+// never by naming one of its functions, so that their libraries link without it.
 
 #include <cstdint>
 #include <memory>

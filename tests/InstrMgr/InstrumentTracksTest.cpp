@@ -10,6 +10,7 @@
 
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "platform/core/LittleEndian.h"
 #include "score/CPreferences.h"
@@ -33,7 +34,7 @@ protected:
         ASSERT_TRUE(m_library.LoadBuiltIn());
         SetLibrary(LibraryKind::kInstruments, &m_library);
         SetInstrumentChooser(ChooseLibraryInstrument);
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
     }

@@ -1,6 +1,7 @@
 // The application: start-up in order, one running copy per settings folder with a later start's file opened by the
 // first, the default file, the option and window commands with their check marks, library files by their magic, and
 // printing from the command line.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <sys/wait.h>
@@ -104,7 +105,7 @@ protected:
     std::string WriteScore(const char* name, int pages = 1)
     {
         // One measure per page.
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 1);
         doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
         doc->GetScore()->BuildStructure(pages, 1);

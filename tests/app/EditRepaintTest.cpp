@@ -3,6 +3,7 @@
 // look exactly as the same page drawn whole afresh. Its Undo and Redo are held to the same. The fixture has notes on
 // ledger lines above and below the staves, a chord and beamed eighths, so that heads, stems, ledger lines, beams
 // and accidentals that an edit moves show when their old places are left on the screen.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <cstdint>
@@ -163,7 +164,7 @@ public:
     // leave alone.
     void OpenFixture()
     {
-        auto source = std::make_unique<CVesDoc>();
+        auto source = std::make_unique<CScoreWindowDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
         CScore& score = *source->GetScore();

@@ -2,6 +2,7 @@
 // beside the program and "General MIDI Drums" given to the second port's channel 10 in INSTRMAP.INI, the port
 // lists, the patch, controller and bank choosers, note names, a voice's bank text and the MIDI data editor's
 // controller list show the names; a port id the output table lacks gets the default instrument.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
@@ -134,7 +135,7 @@ TEST_F(InstrumentNames, TheShippedFileNamesDrumsOnChannelTen)
     EXPECT_FALSE(ChooseInstrument(MidiOutPorts(), 0, 0, kit, kDrumChannel, bank));
     EXPECT_EQ(entries, std::vector<std::string> { "None" });
     EXPECT_EQ(preselected, -1);
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     ASSERT_TRUE(doc.GetScore()->BuildStructure(1, 1));
     CTrack* track = doc.GetScore()->GetTrack(0);
     track->SetVoiceDevice(0, kit);
@@ -191,7 +192,7 @@ TEST_F(InstrumentNames, TheUsersCopyComesFirstAndNamesItsBanks)
     EXPECT_EQ(FindPatchNumber(kit, 1, "Loose pad"), -1) << "another port's instrument";
 
     // A voice's bank: its text names the list, and setting one re-encodes the patch by the instrument's method.
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     ASSERT_TRUE(doc.GetScore()->BuildStructure(1, 1));
     CTrack* track = doc.GetScore()->GetTrack(0);
     track->SetVoiceDevice(0, synth);

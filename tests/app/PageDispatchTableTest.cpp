@@ -3,6 +3,7 @@
 // edge and name) found by the mouse-over, and what each tool and cell then asks of the tool factory and the
 // document. Also the edits a click makes at once: Shift-extension, the eraser's places, parentheses and the measure
 // mark with their undo steps.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <cstring>
@@ -62,7 +63,7 @@ fixture::Bytes MeasureText(uint16_t pos)
 // track 1 from measure 2 into measure 3, a page text and the default title.
 std::unique_ptr<CVesDoc> FixturePage()
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
     doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
     CScore* score = doc->GetScore();

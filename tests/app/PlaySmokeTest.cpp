@@ -1,6 +1,7 @@
 // Smoke test under a real X server: a score window following playback, with the time marker at measure 2 (counted
 // from 0), beat 3, and Play checked on the transport bar. The screenshot is left in the build folder for people to look
 // at. Run normally, the test starts itself again under xvfb-run; it is skipped where xvfb-run is missing.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <filesystem>
@@ -54,7 +55,7 @@ TEST_F(PlaySmoke, ScreenshotOfPlaybackAtMeasureTwoBeatThree)
     main->RecalcLayout();
 
     // The fixture: measure i holds a whole note 60 + i, all four measures on one system.
-    auto source = std::make_unique<CVesDoc>();
+    auto source = std::make_unique<CScoreWindowDoc>();
     source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     CScore* score = source->GetScore();
     ASSERT_TRUE(score->BuildStructure(4, 1));

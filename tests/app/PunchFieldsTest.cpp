@@ -1,5 +1,6 @@
 // A punch point's fields turned into a measure and a time: the beat of the measure named, held to the score's
 // measures, and 480 ticks without a score or measures.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include "app/PunchFields.h"
@@ -24,7 +25,7 @@ TEST_F(ScoreWindowTest, PunchFieldsGivePositionsInsideTheScore)
     PunchFields fields;
     fields.SetFields(&measure, &beatField, &clock);
 
-    CVesDoc empty;
+    CScoreWindowDoc empty;
     struct Case {
         const char* name;
         CScore* score;

@@ -1,5 +1,6 @@
 // A take recorded through the transport on the virtual MIDI device and clock, with the program's windows and
 // resources in place: the wait box of a long take's transcription at Stop, and a transcribed take on screen.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <cstdlib>
@@ -82,7 +83,7 @@ TEST_F(RecordedTake, TheWaitBoxShowsForMoreThanSixtyFourBars)
 {
     for (const int stopBar : { 64, 65 }) {
         SCOPED_TRACE(stopBar);
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         BuildKeysScore(*doc, 1, 240);
         GetTapeDeck().SetDocument(doc.get());
         ASSERT_TRUE(doc->DoCommand(CTapeDeck::kRecord));
@@ -123,7 +124,7 @@ TEST_F(RecordedTake, OneUndoAfterStopGivesTheScoreBackByteForByte)
     const fixture::Bytes stored = StoredScore();
     ASSERT_FALSE(stored.empty()) << "no stored score beside the sources";
     GetPreferences().SetFlag(PrefField::kKeyboardThru, false);
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     fixture::ReadFromBytes(*doc, stored);
     const fixture::Bytes before = fixture::SaveToBytes(*doc);
     GetTapeDeck().SetDocument(doc.get());
@@ -162,7 +163,7 @@ TEST_F(RecordedTake, AnEmptyTakeIsNoStepAndATakeIsNamedWithoutItsKey)
     for (const Case& c :
          { Case { "empty take", false, 0, "&Undo " }, Case { "take over notes", true, 1, "&Undo Record" } }) {
         SCOPED_TRACE(c.name);
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         if (c.storedScore) {
             const fixture::Bytes stored = StoredScore();
             ASSERT_FALSE(stored.empty()) << "no stored score beside the sources";
@@ -194,7 +195,7 @@ TEST_F(RecordedTake, ATranscribedTakeOnScreen)
 {
     if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xvfb-run is not installed";
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     BuildKeysScore(*doc, 2, 120);
     GetTapeDeck().SetDocument(doc.get());
     ASSERT_TRUE(doc->DoCommand(CTapeDeck::kRecord));

@@ -14,6 +14,7 @@
 #include "app/CPagePane.h"
 #include "app/CVesView.h"
 #include "app/CVesWnd.h"
+#include "document/CScoreWindowDoc.h"
 #include "edit/CDragTask.h"
 #include "foundation/ModifierKeys.h"
 #include "platform/app/CDocTemplate.h"
@@ -69,7 +70,7 @@ inline std::vector<COLORREF> Snapshot(CWnd* wnd)
 // A document of `pages` pages of one system of one measure each.
 inline std::unique_ptr<CVesDoc> PagesDocument(int pages, int tracks = 1)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 1);
     doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
     if (pages > 0)

@@ -1,6 +1,7 @@
 // The real program run as a person runs it: under an X server on a score with its own settings folder (a picture of
 // the main frame and the list of its windows are left in the build folder), and printing a score from the command
 // line headless, the PDF checked page by page and its first page rendered against the drawing layer's own page.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 #include "tests/support/ProgramFiles.h"
 
@@ -18,7 +19,7 @@ namespace {
 // A score of `pages` pages, each with one system of three measures on two tracks.
 std::string WriteScore(const fs::path& path, int pages)
 {
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
     doc.GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
     doc.GetScore()->BuildStructure(3 * pages, 2);
@@ -137,7 +138,7 @@ TEST_F(ShellPrinting, ACommandLinePrintMatchesTheDrawnPages)
         EXPECT_TRUE(entry.path().extension() != ".pdf" || entry.path() == pdfPath) << entry.path();
 
     // The drawing layer's own page: the score opened here at 100 %, one page at a time.
-    CVesDoc source;
+    CScoreWindowDoc source;
     fixture::ReadFromBytes(source, [&] {
         const std::string bytes = ReadAll(score);
         return fixture::Bytes(bytes.begin(), bytes.end());

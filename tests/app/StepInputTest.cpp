@@ -11,6 +11,7 @@
 
 #include "InstrMgr/CChordLib.h"
 #include "app/CStepWnd.h"
+#include "document/CScoreWindowDoc.h"
 #include "edit/CChordTool.h"
 #include "foundation/ResString.h"
 #include "foundation/Ticks.h"
@@ -83,7 +84,7 @@ protected:
     // A score of `bars` 4/4 measures and `tracks` tracks, the cursor on a track at the start of a measure.
     void Make(int bars, int tracks, int track, int bar = 0)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(bars, tracks));
         m_doc->LayoutAllPages(FALSE);
         CScoreCursor& cursor = m_doc->GetCursor();

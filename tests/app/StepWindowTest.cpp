@@ -10,6 +10,7 @@
 #include "app/CNSBtn.h"
 #include "app/CNoteSize.h"
 #include "app/CStepWnd.h"
+#include "document/CScoreWindowDoc.h"
 #include "edit/PaletteResources.h"
 #include "foundation/ResString.h"
 #include "midi/CTapeDeck.h"
@@ -52,7 +53,7 @@ protected:
         ASSERT_TRUE(EnsurePaletteResources());
         m_state = GetTransportState();
         SetTransportState(kTransportStopped);
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
         ASSERT_TRUE(m_wnd.Create(nullptr));
@@ -302,7 +303,7 @@ TEST_F(StepWindow, OptionsThatEditTheScoreAreDisabledWhileItPlays)
     auto play = [&](bool attempt) {
         fixture::MidiEngineScope engine { { "Synth A" }, {} };
         InstallTapeDeck();
-        CVesDoc doc;
+        CScoreWindowDoc doc;
         CScore* score = doc.GetScore();
         fixture::ScoreBuilder builder(*score);
         builder.AddTrack("Keys", engine.Port("Synth A"), 0);

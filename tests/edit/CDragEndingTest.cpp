@@ -1,6 +1,7 @@
 // Endings dragged on a page pane through the task the ending hands out: the left hook, the right corner onto the
 // next measure, the hooks of a closed ending moving together, and Undo and Redo giving the file back exactly. New
 // endings drawn with the ending tool, and where a released end handle puts the ending's last measure.
+#include "document/CScoreWindowDoc.h"
 #include "tests/edit/DragTestSupport.h"
 
 #include <new>
@@ -37,7 +38,7 @@ protected:
     // Three measures on one system, an ending over the first; the staff at a size percent.
     void OpenEnding(BYTE kind, bool open, int zoom = 100, int16_t staffPercent = 100)
     {
-        auto source = std::make_unique<CVesDoc>();
+        auto source = std::make_unique<CScoreWindowDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
         ASSERT_TRUE(source->GetScore()->BuildStructure(3, 1));
@@ -282,7 +283,7 @@ TEST_F(EndingDrag, TheEndingToolDrawsANewEndingOverTheMeasuresDraggedAcross)
         after = fixture::SaveToBytes(*doc);
         {
             // The repeat closing a first ending is read back as a repeat: its file must read back to itself.
-            CVesDoc reopened;
+            CScoreWindowDoc reopened;
             fixture::ReadFromBytes(reopened, after);
             EXPECT_TRUE(fixture::SaveToBytes(reopened) == after) << row.label << ": the saved file reads back to a score "
                                                                  << "that saves other bytes";

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "document/DocCommandTable.h"
 #include "edit/CAddMeterTask.h"
 #include "edit/CEraseTask.h"
@@ -84,7 +85,7 @@ protected:
     // 7 measures on `tracks` tracks, three measures a system; with systemsPerPage the score takes several pages.
     void Build(int tracks, int systemsPerPage = 0)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         if (systemsPerPage > 0) {
             m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(systemsPerPage));
@@ -911,7 +912,7 @@ TEST_F(DocumentCommands, SaveAsOffersTheTitleWithoutItsMarkAndTheSavedScoreIsUnm
     EXPECT_TRUE(m_messages.empty());
     // The file opens again by the path the document keeps.
     const fixture::Bytes saved = fixture::SaveToBytes(*m_doc);
-    CVesDoc reopened;
+    CScoreWindowDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(m_doc->GetPathName()));
     EXPECT_EQ(fixture::SaveToBytes(reopened), saved);
     // Save As of a saved score offers its own file in its own folder.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/DrawContext.h"
 #include "edit/CDragTask.h"
 #include "foundation/CurrentTool.h"
@@ -86,7 +87,7 @@ protected:
     // Systems of three measures, one a page, on `tracks` tracks, holding the given items in measure 0 of track 0.
     void OpenWith(const std::vector<fixture::Bytes>& items, int tracks = 1, int bars = 3)
     {
-        auto source = std::make_unique<CVesDoc>();
+        auto source = std::make_unique<CScoreWindowDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
         ASSERT_TRUE(source->GetScore()->BuildStructure(bars, tracks));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "edit/CClipboard.h"
 #include "edit/CDeleteTask.h"
@@ -80,7 +81,7 @@ protected:
     // ends at a note of measure 4, its record in measure 3's track measure.
     void Build(int tracks, int systemsPerPage = 0)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         if (systemsPerPage > 0) {
             m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(systemsPerPage));

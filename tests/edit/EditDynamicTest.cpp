@@ -1,5 +1,6 @@
 // Edit Dynamic through the document's command, its dialog answered by a responder: the edited mark, or every mark
 // of its old kind, takes the new kind, velocity and play state in one undo step; Cancel changes nothing.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <functional>
@@ -66,7 +67,7 @@ protected:
     // mezzo-forte 70 and piano 40.
     void Build()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(3, 2));
         m_doc->LayoutAllPages(TRUE);
         Add(0, 0, kPiano, 50);

@@ -1,5 +1,6 @@
 // The eraser's commands on what the last hit found: a head, a whole note, a mark, pedal changes, a bracket in every
 // system, a page text; each one undo step that gives the file back byte for byte, and nothing without a hit.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ protected:
     // 0, a one-head note at 480, a pedal with two changes at 960. A page text; a bracket over both staves.
     void Build()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(6, 2));
         m_doc->LayoutAllPages(TRUE);
@@ -195,7 +196,7 @@ TEST_F(EraseTasks, ANoteDeletedFromItsVoiceMovesOnlyTheNotesWhoseTimesChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(3, 1));
         m_doc->LayoutAllPages(TRUE);

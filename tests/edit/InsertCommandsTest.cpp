@@ -1,5 +1,6 @@
 // The Notes commands that add items between or on the selected notes: slurs, groups, pedals, barres and ties;
 // what each writes into the new record, and that Undo and Redo give the file bytes before and after.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstdlib>
@@ -65,7 +66,7 @@ public:
     void Reset()
     {
         GetModifierKeys() = ModifierKeys {};
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);

@@ -1,6 +1,7 @@
 // The insertion tools on a real score window's page pane, driven by scripted mouse input as the pane drives them:
 // where the new item lands, what a click without movement places, the copies into later tracks, and that Undo and
 // Redo give the file bytes before and after.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <cstring>
@@ -75,7 +76,7 @@ protected:
     // with `bars` measures, `perSystem` to a system.
     void Open3(int tracks = 3, int bars = 3, int perSystem = 3)
     {
-        auto source = std::make_unique<CVesDoc>();
+        auto source = std::make_unique<CScoreWindowDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, static_cast<int16_t>(perSystem));
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage,
                                    static_cast<int16_t>((bars + perSystem - 1) / perSystem));
@@ -450,7 +451,7 @@ TEST_F(InsertTools, AClickedClefShowsAtTheNextSystemsStart)
         EXPECT_EQ(Score().GetLine(1)->GetStaff(1)->GetClef(), CClefTool::ClefOfCell(6));
         EXPECT_EQ(Score().GetLine(1)->GetStaff(0)->GetClef(), Score().GetLine(0)->GetStaff(0)->GetClef());
         const fixture::Bytes saved = fixture::SaveToBytes(*doc);
-        CVesDoc reopened;
+        CScoreWindowDoc reopened;
         fixture::ReadFromBytes(reopened, saved);
         EXPECT_TRUE(fixture::SaveToBytes(reopened) == saved) << "the file reads back to other bytes";
         ExpectUndoRedo(bytes);

@@ -1,5 +1,6 @@
 // The layout commands run through the document: measures wrapped between systems and systems moved between pages,
 // each one Undo step that gives the file back byte for byte, or none when nothing changes.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <filesystem>
@@ -78,7 +79,7 @@ protected:
     // A score of `bars` measures with a rest each, three to a system and two systems to a page.
     void Build(int bars, int cursorBar = 0)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
         ASSERT_TRUE(Score().BuildStructure(bars, 2));
@@ -960,7 +961,7 @@ TEST_F(PageDimensions, MarginsThatMeetAreRefusedAndEveryPageTakenOpensAgain)
         EXPECT_EQ(m_beeps, c.taken ? 0 : 1) << name;
         const Bytes after = Save();
         EXPECT_EQ(after != before, c.taken) << name;
-        CVesDoc reopened;
+        CScoreWindowDoc reopened;
         EXPECT_NO_THROW(fixture::ReadFromBytes(reopened, after)) << name;
         EXPECT_EQ(fixture::SaveToBytes(reopened), after) << name;
     }

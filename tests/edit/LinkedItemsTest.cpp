@@ -1,6 +1,7 @@
 // Items that hang on notes after the commands that make or change them: a new tie, and the ties of a note given
 // another head shape, take the side the note gives them, a new tuplet the look chosen in the tuplet dialog, and
 // Flip marks the slurs of the notes it turns; each checked with Undo and Redo against the file's bytes.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <initializer_list>
@@ -63,7 +64,7 @@ public:
     // One track of 2 empty measures.
     void Reset()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(2, 1));
         m_doc->LayoutAllPages(FALSE);
     }

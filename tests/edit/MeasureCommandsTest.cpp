@@ -1,6 +1,7 @@
 // The structure commands run through the document as the user gives them (their dialogs answered by a responder):
 // measures and pages inserted and deleted with the items that span them, the meter, tempo marks and measure
 // numbers; each one Undo step that gives the file back byte for byte, and Redo the changed one.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
@@ -80,7 +81,7 @@ protected:
     // A score of `bars` measures, three to a system, on `tracks` tracks, the cursor at a measure.
     void Build(int tracks, int bars, int cursorBar = 0)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
         ASSERT_TRUE(Score().BuildStructure(bars, static_cast<int16_t>(tracks)));
@@ -263,7 +264,7 @@ TEST_F(MeasureCommands, DeletePageRemovesItsMeasuresAndOwnTexts)
 
 TEST_F(MeasureCommands, DeletingAPageWithoutSystemsTakesNoMeasures)
 {
-    m_doc = std::make_unique<CVesDoc>();
+    m_doc = std::make_unique<CScoreWindowDoc>();
     fixture::ScoreBuilder builder(Score());
     builder.AddTrack("One");
     const int first = builder.AddPage();
@@ -462,7 +463,7 @@ TEST_F(MeasureCommands, EditingANumberWhoseMeasureRefersNowhereCancels)
 TEST_F(MeasureCommands, ANumberTaskWithoutItsMeasureChangesNothingAndIsNoUndoStep)
 {
     // A score without measures: the task has no measure to number.
-    CVesDoc empty;
+    CScoreWindowDoc empty;
     ASSERT_EQ(empty.GetScore()->GetBarCount(), 0);
     CBarNumTask task;
     task.Begin(&empty, CBarNumTask::kCommand, CBarNumTask::kCommand);

@@ -2,6 +2,7 @@
 // Multi-measure Rest dialogs and two pages of the Title Page Text sheet under a real X server (each test starts
 // itself again under xvfb-run, and is skipped where that is missing), and a page after measures were inserted and
 // the meter changed.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
@@ -121,7 +122,7 @@ TEST_F(MeasureScreens, TitlePageTextSheet)
     }
     ASSERT_EQ(PlatformGuiName(), "xcb");
     UseRealClock();
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetTitleBlock(0).SetText(1, "Sonata in C");
     doc.GetTitleBlock(4).SetText(0, "Page #P");
     SetDialogResponder([&](const DialogTurn& t) {
@@ -146,7 +147,7 @@ TEST_F(MeasureScreens, TitlePageTextSheet)
 
 TEST_F(MeasureScreens, APageAfterInsertedMeasuresAndAMeterChange)
 {
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     CScore& score = *doc.GetScore();
     ASSERT_TRUE(score.BuildStructure(8, 2));

@@ -1,6 +1,7 @@
 // The commands on whole measures: erasing a measure's repeat, ending or bar number and stepping its barline back,
 // filling the cursor's track measure with rests and justifying measures; each one undo step that gives the file
 // back byte for byte.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <functional>
@@ -54,7 +55,7 @@ protected:
     // Six measures, three to a system, on two tracks.
     void Build()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(6, 2));
         m_doc->LayoutAllPages(TRUE);

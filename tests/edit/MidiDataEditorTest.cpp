@@ -1,5 +1,6 @@
 // Edit > MIDI Data: what the editor changes while it is open is one undo step on OK and gone on Cancel; the editor
 // starts zoomed so that the cursor's measure fits its graph.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ protected:
         GetPreferences().SetDefaults();
         CEditDataDlg::ProgramChoices() = {};
         SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(3, 2));
         m_doc->LayoutAllPages(TRUE);
         fixture::AddTrackItems(Score(), 1, 1, { fixture::Note({ .time = 0, .pos = 100 }) });

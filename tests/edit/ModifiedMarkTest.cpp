@@ -1,6 +1,7 @@
 // The modified mark follows the file: set while the score's bytes differ from the last save, clear when Undo takes
 // them back there (whatever a write in between did to the score's table of faces), and set by a Page Setup that
 // changed the paper (which the file keeps).
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ protected:
     {
         RegisterStringTable();
         SetMessageBoxResponder(RecordMessages(m_messages));
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(3, 1));
         m_doc->LayoutAllPages(FALSE);
         fixture::AddTrackItems(*m_doc->GetScore(), 0, 1, { fixture::Note({ .time = 0, .pos = 100, .value = 2 }) });
@@ -123,7 +124,7 @@ TEST_F(ModifiedMark, PageSetupMarksTheScoreModifiedWhenThePaperChanges)
     // Saved with the paper changed, the file keeps it.
     ChoosePaper(DMPAPER_A4);
     Save();
-    CVesDoc reopened;
+    CScoreWindowDoc reopened;
     ASSERT_TRUE(reopened.OnOpenDocument(m_path.c_str()));
     EXPECT_EQ(reopened.GetPaper().GetWidthTwips(), m_doc->GetPaper().GetWidthTwips());
     EXPECT_FALSE(reopened.IsModified());
@@ -149,7 +150,7 @@ protected:
             CollectAppFonts();
         }
         InitDrawDefaults();
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(3, 1));
         m_doc->LayoutAllPages(FALSE);
         m_doc->GetCursor().bar = 1;

@@ -1,5 +1,6 @@
 // Modify Notes: the value function over each operation and property with its limits, legato to the next note
 // (also across the barline), the dialog's choices and memory driven by a responder, and Undo and Redo byte-exact.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -49,7 +50,7 @@ public:
     // 1 track of 2 empty 4/4 measures.
     void Reset()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(2, 1));
         m_doc->LayoutAllPages(FALSE);
     }

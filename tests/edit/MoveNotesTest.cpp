@@ -1,6 +1,7 @@
 // Moving selected notes, heads of chords and rests into another voice (Set to Voice with a selection) or into the
 // neighbouring track (Move to Prev/Next Track): what stays, what goes, what ties and slurs follow, the gaps left
 // behind filled with rests, and each move one undo step that gives the file back byte for byte.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ protected:
     // Three measures of 4/4 on `tracks` tracks, all empty; the cursor on track 0, measure 1, voice 0.
     void Build(int tracks = 2)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(3, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(TRUE);

@@ -2,6 +2,7 @@
 // step and does not mark the score modified, whichever task it is; one that changes them leaves one step that Undo
 // takes back byte for byte. Each command runs on a selection it leaves unchanged (notes in another voice than the
 // cursor's, nothing selected, or a state it has made already) and on one it changes.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <functional>
@@ -52,7 +53,7 @@ public:
     // Three tracks of two measures; the notes go into the first measure of the first track.
     void Reset(const std::vector<fixture::NoteSpec>& notes)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(2, 3));
         std::vector<Bytes> records;
         for (const fixture::NoteSpec& n : notes) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "edit/CAddBeamTask.h"
 #include "edit/CNotateAsTask.h"
@@ -34,7 +35,7 @@ protected:
     void SetUp() override
     {
         Current() = CurrentContext {};
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(2, 1));
         m_doc->LayoutAllPages(FALSE);
     }

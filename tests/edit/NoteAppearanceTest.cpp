@@ -1,5 +1,6 @@
 // Visibility, stems, scale and pens of the selected items: what each command writes, that it leaves other kinds
 // alone, its dialog driven by a responder, and Undo and Redo byte-exact.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -42,7 +43,7 @@ protected:
         RegisterStringTable();
         ASSERT_TRUE(RegisterNoteDialogs());
         StemHeightSetting() = CStemTask::kDefaultHeight;
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(1, 1));
         m_doc->LayoutAllPages(FALSE);
     }

@@ -1,5 +1,6 @@
 // The Notes commands that change the selected notes in place: spelling, stem direction and the staff a head or
 // rest is drawn on. Each checks the records it should change and that Undo and Redo give the file back.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <functional>
@@ -56,7 +57,7 @@ public:
     // Tracks of 2 empty measures.
     void Reset(int tracks = 3)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(2, tracks));
         m_doc->LayoutAllPages(FALSE);
     }

@@ -1,5 +1,6 @@
 // Entering notes and rests: the note-value helpers, quick entry from the current note settings, and the notes
 // tool pressed, dragged and released on a real score window's page pane by scripted mouse input.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ protected:
     // One system of `bars` measures on `tracks` tracks; `items` go into track 0, measure 0.
     void OpenScore(int tracks, int bars, const std::vector<fixture::Bytes>& items = {}, bool percussion = false)
     {
-        auto source = std::make_unique<CVesDoc>();
+        auto source = std::make_unique<CScoreWindowDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, static_cast<int16_t>(bars));
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
         ASSERT_TRUE(source->GetScore()->BuildStructure(static_cast<int16_t>(bars), static_cast<int16_t>(tracks)));

@@ -1,5 +1,6 @@
 // A page for people to look at, left in the build folder: notes after Sharps to Flats, Stem Down and Make Invisible
 // on one head, drawn with hidden items shown, next to a grace note.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <filesystem>
@@ -24,7 +25,7 @@ class NoteScreens : public apptest::AppTest {};
 
 TEST_F(NoteScreens, APageAfterSpellingStemsAndAHiddenHead)
 {
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     CScore& score = *doc.GetScore();
     ASSERT_TRUE(score.BuildStructure(4, 1));
@@ -63,7 +64,7 @@ TEST_F(NoteScreens, APageAfterSpellingStemsAndAHiddenHead)
 
 TEST_F(NoteScreens, APageAfterMakingGraceNotes)
 {
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
     CScore& score = *doc.GetScore();
     ASSERT_TRUE(score.BuildStructure(4, 1));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "edit/CNotateTask.h"
 #include "edit/CNoteToRawTask.h"
@@ -59,7 +60,7 @@ public:
     void Build(int bars)
     {
         Current() = CurrentContext {};
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(bars, 1));
         m_doc->LayoutAllPages(FALSE);
         m_doc->GetCursor().voice = 0;

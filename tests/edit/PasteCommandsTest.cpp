@@ -1,6 +1,7 @@
 // Paste and Paste Special from blocks written by the real Copy: where the items land, what they replace, measures
 // appended at the end, voices beyond the last dropped, clefs kept apart from pitches, and each paste one Undo step
 // that gives the file back byte for byte.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <algorithm>
@@ -94,7 +95,7 @@ protected:
     // quarter notes (keys 60, 62, 64, 65) instead.
     void Build(int bars)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(bars, 2));
         m_doc->LayoutAllPages(TRUE);
@@ -314,7 +315,7 @@ TEST_F(PasteCommands, APasteStartingAfterANoteThatEndsTheLastMeasureAppendsOneUn
     EXPECT_EQ(Score().GetBarCount(), 3);
     const Bytes undone = Save();
     EXPECT_EQ(undone, before);
-    CVesDoc reopened;
+    CScoreWindowDoc reopened;
     ASSERT_NO_THROW(fixture::ReadFromBytes(reopened, undone));
     EXPECT_EQ(fixture::SaveToBytes(reopened), before);
 }
@@ -996,7 +997,7 @@ TEST_F(PasteCommands, BlocksCopiedFromRealScoresPasteAndTheScoreOpensAgain)
         ASSERT_EQ(m_doc->GetHistory().GetCount(), 1);
         const Bytes after = Save();
         EXPECT_NE(after, before);
-        CVesDoc reopened;
+        CScoreWindowDoc reopened;
         EXPECT_NO_THROW(fixture::ReadFromBytes(reopened, after));
         m_doc->UndoTask();
         EXPECT_EQ(Save(), before);
@@ -1034,7 +1035,7 @@ TEST_F(PasteCommands, BlocksCopiedFromRealScoresPasteAndTheScoreOpensAgain)
     ASSERT_GT(records.size(), 20u);
     fixture::AddTrackItems(Score(), 0, 1, records);
     {
-        CVesDoc source;
+        CScoreWindowDoc source;
         ASSERT_NO_THROW(fixture::ReadFromBytes(source, Save())) << "the score to copy from opens again";
     }
     m_doc->GetSelection()->SelectTracks(0, 0, FALSE);

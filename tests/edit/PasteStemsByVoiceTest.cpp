@@ -1,5 +1,6 @@
 // A paste into a voice above 0 sets stems by voice in the target measure: the voice already there turns its
 // stems, and its slur and tie go with them to the stem side, all in the paste's one Undo step.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <filesystem>
@@ -74,7 +75,7 @@ protected:
     // them and a tie from the third to the fourth, both below as one voice alone has them.
     void Build()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(3, 1));
         m_doc->LayoutAllPages(TRUE);
         const uint16_t pos[] = { 100, 350, 600, 850 };

@@ -1,5 +1,6 @@
 // Quantize and Transpose: the quantizing function over grids, window, strength, swing and offset; what both do
 // to the selected notes as undoable steps; and their dialogs driven by a responder.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -56,7 +57,7 @@ public:
     // 2 tracks of 1 empty measure.
     void Reset()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(1, 2));
         m_doc->LayoutAllPages(FALSE);
     }

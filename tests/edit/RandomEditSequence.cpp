@@ -14,6 +14,7 @@
 
 #include "app/CPagePane.h"
 #include "app/CVesWnd.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "edit/CAddAcciTask.h"
@@ -406,7 +407,7 @@ void RandomEditSequence::BuildScore()
     // numbers (seed 12 of the every-window mix after seed 11). Each sequence starts with no key held, as it does
     // alone.
     GetModifierKeys() = ModifierKeys {};
-    m_own = std::make_unique<CVesDoc>();
+    m_own = std::make_unique<CScoreWindowDoc>();
     m_doc = m_own.get();
     m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
     m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 2);
@@ -742,7 +743,7 @@ std::string RandomEditSequence::CheckNow()
         return "invariant broken: " + broken;
     }
     const Bytes saved = SaveToBytes(*m_doc);
-    CVesDoc reopened;
+    CScoreWindowDoc reopened;
     try {
         ReadFromBytes(reopened, saved);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // meters: a run that matches is left alone, an extra beat travels to a measure appended at the end, a note that
 // now crosses a barline is split into two tied notes, a short measure followed by a long one balances out, and
 // tracks far down a large score keep their notes. Each one undo step that gives the file back byte for byte.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <filesystem>
@@ -80,7 +81,7 @@ protected:
     // `bars` empty measures of 4/4 on `tracks` tracks; the cursor on measure 0.
     void Build(int bars, int tracks = 1)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
         ASSERT_TRUE(Score().BuildStructure(bars, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(TRUE);

@@ -2,6 +2,7 @@
 // not fill its meter, Range Errors the first measure of the cursor's track holding a note outside the track's range;
 // each moves the cursor there and beeps, or, finding nothing, neither moves nor beeps, and neither changes the
 // file. Beat Chart shows or hides the cursor measure's chart (every measure's with Shift).
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -55,7 +56,7 @@ protected:
     // Five measures on three tracks, each track measure holding one whole-measure rest.
     void Build()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(5, 3));
         m_doc->LayoutAllPages(FALSE);
         for (int t = 0; t < 3; ++t) {

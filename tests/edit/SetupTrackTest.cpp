@@ -2,6 +2,7 @@
 // the staves and the notes as one Undo step.
 #include <gtest/gtest.h>
 
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
@@ -75,7 +76,7 @@ protected:
     // `tracks` tracks of 6 measures, three a system; track t holds a note of pitch 60 + t in measure 1.
     void Build(int tracks)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kSetupBars, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(FALSE);

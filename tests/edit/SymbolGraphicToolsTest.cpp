@@ -1,5 +1,6 @@
 // The symbol and graphic tools: the symbol each palette button makes, and figures and symbols placed on a real
 // score window's page pane by scripted mouse input, undone and redone to the file bytes before and after.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/ScoreWindowSupport.h"
 
 #include <memory>
@@ -94,7 +95,7 @@ protected:
         m_pen = GraphicsPen();
         m_keys = GetModifierKeys();
         m_hit = GetHitState();
-        auto source = std::make_unique<CVesDoc>();
+        auto source = std::make_unique<CScoreWindowDoc>();
         source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         source->GetEngraving().Set(EngravingRecord::kSystemsPerPage, 1);
         ASSERT_TRUE(source->GetScore()->BuildStructure(3, 2));

@@ -3,6 +3,7 @@
 // of the one Undo step, and the ties carried along.
 #include <gtest/gtest.h>
 
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <functional>
@@ -67,7 +68,7 @@ protected:
     // tuning.
     void Build(uint16_t lineMask = kSixStrings)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kTablatureBars, 2));
         CTrack* tab = Score().GetTrack(1);

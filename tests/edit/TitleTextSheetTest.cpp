@@ -1,6 +1,7 @@
 // The Title Page Text sheet over copies of the document's eight blocks: what each page shows and stores, one undo
 // step for an OK that changed something (Undo and Redo byte for byte), and nothing at all for Cancel or for an OK
 // that changed nothing.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -41,7 +42,7 @@ protected:
         WinTest::SetUp();
         RegisterStringTable();
         GetPreferences().SetDefaults();
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(3, 1));
         m_doc->LayoutAllPages(FALSE);
     }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "edit/CTrackTask.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
@@ -53,7 +54,7 @@ protected:
     // every track can be told from the others after a renumbering.
     void Build(int tracks)
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(kTaskBars, static_cast<int16_t>(tracks)));
         m_doc->LayoutAllPages(FALSE);

@@ -1,5 +1,6 @@
 // The trill and tuplet option dialogs driven by a responder: radio groups to values and back, toggles that stay
 // when cancelled, and the style strip picked by a click.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <string>
@@ -153,7 +154,7 @@ TEST_F(TrillTupletDialogs, TupletMenuAndPaletteAskForTheNumbersTheFixedOnesDoNot
         { CAddTupletTask::kTripletCommand, CAddTupletTask::kTripletCommand, false, 3 },
         { CAddTupletTask::kQuintupletCommand, CAddTupletTask::kQuintupletCommand, false, 5 },
     };
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     ASSERT_TRUE(doc.GetScore()->BuildStructure(2, 1));
     for (const Case& c : cases) {
         for (int button : { IDCANCEL, IDOK }) {
@@ -199,7 +200,7 @@ TEST_F(TrillTupletDialogs, TheTupletTypedInItsDialogFitsTheMeasureOrIsRefused)
     std::vector<std::string> messages;
     SetMessageBoxResponder(RecordMessages(messages));
     for (const Case& c : cases) {
-        CVesDoc doc;
+        CScoreWindowDoc doc;
         ASSERT_TRUE(doc.GetScore()->BuildStructure(2, 1));
         doc.LayoutAllPages(FALSE);
         std::vector<Bytes> notes;

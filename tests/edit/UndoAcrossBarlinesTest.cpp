@@ -1,5 +1,6 @@
 // Edits of a note whose tie or beam reaches into a neighbouring measure: Undo gives back the file from before, byte
 // for byte, and Redo the one from after, also when the neighbouring measure lies outside the selection.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <functional>
@@ -72,7 +73,7 @@ protected:
     // the first of measure 2.
     void Build()
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(kUndoBars, 2));
         m_doc->LayoutAllPages(FALSE);
@@ -301,7 +302,7 @@ namespace {
 // what it erases; the rest gone, the beam is laid out again in the measure it begins in, which is saved too.
 TEST_F(UndoAcrossBarlines, ErasingARestUnderABeamFromTheMeasureBeforeIsUndone)
 {
-    m_doc = std::make_unique<CVesDoc>();
+    m_doc = std::make_unique<CScoreWindowDoc>();
     m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
     ASSERT_TRUE(Score().BuildStructure(2, 1));
     m_doc->LayoutAllPages(FALSE);

@@ -1,5 +1,6 @@
 // The Set Key Signature dialog from its template, driven by a responder as its user, and the Set Key task that
 // asks it and places the key over the score, undone again.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -177,7 +178,7 @@ TEST_F(KeySigDialog, CancelLeavesTheChoices)
 
 TEST_F(KeySigDialog, TheTaskPlacesTheChosenKeyOnEveryStaffAndIsUndone)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(2, 2));
     doc->LayoutAllPages(FALSE);
@@ -240,7 +241,7 @@ constexpr int kAllocationsSwept = 200;
 TEST_F(KeySigDialog, ARunOutOfMemoryLeavesEveryKeyAndNoteAsItWasAndAnswersFalse)
 {
     auto build = [] {
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         CScore& score = *doc->GetScore();
         EXPECT_TRUE(score.BuildStructure(2, 2));
         doc->LayoutAllPages(FALSE);
@@ -284,7 +285,7 @@ TEST_F(KeySigDialog, ARunOutOfMemoryLeavesEveryKeyAndNoteAsItWasAndAnswersFalse)
 
 TEST_F(KeySigDialog, TheTaskRefusesACursorOutsideTheScore)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     ASSERT_TRUE(doc->GetScore()->BuildStructure(1, 1));
     doc->GetCursor().bar = 5;
     CKeySigTask task;
@@ -302,7 +303,7 @@ TEST_F(KeySigDialog, TheCommandIsOneUndoStepAndAFailedRunIsReportedAndLeavesNoSt
     auto build = [] {
         // The dialog keeps its choices between runs: each run starts from the same ones.
         CKeySigTask::Choices() = KeySigChoices {};
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         CScore& score = *doc->GetScore();
         EXPECT_TRUE(score.BuildStructure(2, 2));
         doc->LayoutAllPages(FALSE);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/BeamRecord.h"
 #include "items/CNote.h"
@@ -39,7 +40,7 @@ protected:
     {
         Current() = CurrentContext {};
         GetPreferences().SetDefaults();
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(2, 2));
         doc->LayoutAllPages(FALSE);
     }

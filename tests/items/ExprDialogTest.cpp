@@ -1,5 +1,6 @@
 // The Expression dialog from its template, driven by a responder as its user, and the Edit Expression command
 // that asks it for the selected expression and writes the definition back into the record.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
@@ -173,7 +174,7 @@ TEST_F(ExprDialog, PatchAndControllerChoicesAndCancel)
 
 TEST_F(ExprDialog, EditExpressionRewritesTheSelectedExpression)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(2, 1));
     doc->LayoutAllPages(FALSE);

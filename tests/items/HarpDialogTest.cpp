@@ -1,5 +1,6 @@
 // The Harp Pedal Settings dialog from its template, driven by a responder as its user, and the Edit Harp command
 // that asks it for the selected diagram and writes the chosen pedals back.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -106,7 +107,7 @@ TEST_F(HarpDialog, OkTakesTheClickedPedalsAndCancelChangesNothing)
 
 TEST_F(HarpDialog, EditHarpSetsTheSelectedDiagramAndCancelLeavesIt)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(2, 1));
     doc->LayoutAllPages(FALSE);

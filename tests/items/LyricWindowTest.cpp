@@ -1,6 +1,7 @@
 // The Lyrics window driven as its user drives it: lines inserted, named, typed in two fonts, switched between,
 // applied onto the notes and deleted (with the items of later lines following their lines), the controls'
 // state, and a screenshot under a real X server.
+#include "document/CScoreWindowDoc.h"
 #include "tests/draw/ArtistTestSupport.h"
 
 #include <cstring>
@@ -59,7 +60,7 @@ protected:
         RegisterStringTable();
         GetPreferences().SetDefaults();
         CBarItem::s_suppressPlaceholders = true;
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(12, 2));
         // Four quarter notes in each of the first two measures of the first track.
         for (int bar = 0; bar < 2; ++bar) {
@@ -394,7 +395,7 @@ TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
     const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
     std::filesystem::remove(path);
-    CVesDoc reopened;
+    CScoreWindowDoc reopened;
     fixture::ReadFromBytes(reopened, bytes);
     EXPECT_EQ(stored(reopened), "one two");
     EXPECT_FALSE(m_doc->IsModified());
@@ -402,7 +403,7 @@ TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
     // A line loaded from a score and left untouched is saved as the score holds it (here with widths the field
     // would not give its words), and the score is not marked modified.
     {
-        CVesDoc loaded;
+        CScoreWindowDoc loaded;
         fixture::ReadFromBytes(loaded, bytes);
         CLyricLine* line = loaded.GetScore()->GetLyricLine(0);
         ASSERT_NE(line, nullptr);
@@ -436,7 +437,7 @@ TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
     // Another score comes forward: the words stay with their own score, which shows them modified.
     m_wnd.GetTextField()->SetText("one two three four");
     {
-        auto other = std::make_unique<CVesDoc>();
+        auto other = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(other->GetScore()->BuildStructure(2, 1));
         m_wnd.SetDocument(other.get());
         EXPECT_EQ(stored(*m_doc), "one two three four");
@@ -476,7 +477,7 @@ TEST_F(LyricWindow, EveryVerseOfALineIsReadBackFromTheFile)
     }
     Click(IDCANCEL);
     const Bytes saved = fixture::SaveToBytes(*m_doc);
-    CVesDoc reopened;
+    CScoreWindowDoc reopened;
     fixture::ReadFromBytes(reopened, saved);
     for (int line = 0; line < 8; ++line) {
         CLyricLine* read = reopened.GetScore()->GetLyricLine(line);

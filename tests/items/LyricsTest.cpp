@@ -1,6 +1,7 @@
 // Lyrics: the tokenizer's cuts, a line's record built from its text, the distribution of a line onto the notes of a
 // voice (hyphens, extenders, skips, tied notes, applying again) with its undo, and the lyric items drawn under
 // their notes, extender lines running on over a system break.
+#include "document/CScoreWindowDoc.h"
 #include "tests/draw/ArtistTestSupport.h"
 
 #include <algorithm>
@@ -123,7 +124,7 @@ protected:
         RegisterStringTable();
         GetPreferences().SetDefaults();
         CBarItem::s_suppressPlaceholders = true;
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 6);
         ASSERT_TRUE(Score().BuildStructure(12, 2));
         LayOut();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"
@@ -31,7 +32,7 @@ protected:
     {
         Current() = CurrentContext {};
         GetPreferences().SetDefaults();
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(3, 1));
         doc->LayoutAllPages(FALSE);
     }

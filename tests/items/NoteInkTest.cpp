@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CArtist.h"
 #include "draw/CPartBoxes.h"
 #include "draw/CPrArtist.h"
@@ -140,7 +141,7 @@ Placed PlaceOf(size_t index)
 // One staff without staff lines (nothing of the note's ink hides under them), the cases side by side.
 std::unique_ptr<CVesDoc> MakeInkPage(const std::vector<InkCase>& cases)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kBarsPerSystem);
     CScore& score = *doc->GetScore();
     const int bars = static_cast<int>((cases.size() + kNotesPerBar - 1) / kNotesPerBar);

@@ -1,5 +1,6 @@
 // The Repeats and Set Ending dialogs from their templates, driven by a responder as their user, and the Set
 // Repeats, Edit Repeat and Edit Ending commands that run them on the cursor's measure and are undone byte for byte.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
@@ -61,7 +62,7 @@ protected:
         RegisterStringTable();
         GetPreferences().SetDefaults();
         ASSERT_TRUE(RegisterRepeatDialogs());
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(m_doc->GetScore()->BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
         m_doc->GetCursor().bar = 2;

@@ -1,6 +1,7 @@
 // The in-place text control: font specs through the control's character formats (points to twips and back, the
 // zoom), the runs read back at every caret position, the bold command on part of a text, alignment and opaque
 // commands, and the border parts of the resizable frame.
+#include "document/CScoreWindowDoc.h"
 #include "tests/platform/DlgTestSupport.h"
 
 #include <cstring>
@@ -87,7 +88,7 @@ TEST_F(TextEdit, SizesGoToTwipsAndBackAndFollowTheZoom)
         edit.SetSel(2, 4);
         EXPECT_EQ(SelectionSpec(), Spec(points, 3));
     }
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.SetZoom(200);
     Current().doc = &doc;
     edit.SetSel(0, -1);
@@ -312,7 +313,7 @@ protected:
         DlgControlTest::SetUp();
         StartDrawingTest();
         Open(kTemplate, 60390);
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(4, 1));
         LayOutForZoom(*m_doc, 100);
         OnPage();
@@ -655,7 +656,7 @@ TEST_F(TextTask, ASystemTextTypedOverALowerStaffStaysThere)
 {
     for (const int kind : { static_cast<int>(TextRecord::kSystemText), static_cast<int>(TextRecord::kRehearsalMark) }) {
         SCOPED_TRACE(kind);
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         LayOutForZoom(*m_doc, 100);
         OnPage();

@@ -1,5 +1,6 @@
 // The Set Trill dialog from its template, driven by a responder as its user, and opened by editing a note's
 // trill mark; a picture of it under a real X server is left in the build folder.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ TEST_F(TrillDialog, ShowsTheSettingsAndOkStoresTheChoice)
 
 TEST_F(TrillDialog, EditingATrillMarkOpensItAndOkSetsTheTrill)
 {
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     CScore& score = *doc->GetScore();
     ASSERT_TRUE(score.BuildStructure(1, 1));
     doc->LayoutAllPages(FALSE);

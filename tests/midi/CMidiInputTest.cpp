@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiIn.h"
@@ -144,12 +145,12 @@ TEST(MidiInput, KeysAreTakenOnceAScoreIsBuiltOrRead)
         MidiInDevice(0)->OnSchedule(0);
         return !TakeRecorded().empty();
     };
-    auto built = std::make_unique<CVesDoc>();
+    auto built = std::make_unique<CScoreWindowDoc>();
     EXPECT_FALSE(heard()) << "a score being built";
     ASSERT_TRUE(built->OnNewDocument());
     EXPECT_TRUE(heard()) << "a new score built";
     ASSERT_TRUE(built->OnSaveDocument(path.c_str()));
-    CVesDoc read;
+    CScoreWindowDoc read;
     EXPECT_FALSE(heard()) << "a score being read";
     ASSERT_TRUE(read.OnOpenDocument(path.c_str()));
     EXPECT_TRUE(heard()) << "a score read from its file";

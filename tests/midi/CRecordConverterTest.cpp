@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/CData.h"
 #include "items/CRawNote.h"
@@ -88,7 +89,7 @@ protected:
 
     void NewScore(int bars)
     {
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(bars, 3));
         doc->LayoutAllPages(FALSE);
     }

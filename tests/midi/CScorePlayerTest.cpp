@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "items/DynamicRecord.h"
 #include "items/JumperRecord.h"
 #include "items/MidiDataRecord.h"
@@ -128,12 +129,12 @@ public:
     // A fresh document and an empty log.
     void Reset()
     {
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         score = doc->GetScore();
         VirtualMidiClearLog();
     }
 
-    std::unique_ptr<CVesDoc> doc { std::make_unique<CVesDoc>() };
+    std::unique_ptr<CVesDoc> doc { std::make_unique<CScoreWindowDoc>() };
     CScore* score { doc->GetScore() };
 };
 
@@ -659,7 +660,7 @@ TEST_F(ScorePlayer, ATrillLongerThanThePoolPlaysWhole)
 TEST(ScorePlayerPool, AFullListRendersNothingUntilNodesFree)
 {
     MidiEngineScope engine { { "Synth A" }, {} };
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     CScore* score = doc.GetScore();
     fixture::ScoreBuilder builder(*score);
     builder.AddTrack("T", engine.Port("Synth A"), 0);

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/CRawNote.h"
 #include "score/CBar.h"
@@ -40,7 +41,7 @@ protected:
     void Build(int bars, int numerator = 4, int denominator = 4)
     {
         Current() = CurrentContext {};
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(bars, 1));
         for (int b = 0; b < bars; ++b) {
             Score().GetBar(b)->SetMeter(static_cast<BYTE>(numerator), static_cast<BYTE>(denominator));

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "score/CPreferences.h"
 #include "score/CVesDoc.h"
@@ -131,7 +132,7 @@ protected:
     // The file imported as the command-line print takes it and saved; empty when either fails.
     std::vector<uint8_t> SavedScore(const fs::path& file)
     {
-        CVesDoc doc;
+        CScoreWindowDoc doc;
         const fs::path saved = m_folder / (file.stem().string() + ".brv");
         if (!doc.ImportMidi(file.string().c_str()) || !doc.OnSaveDocument(saved.string().c_str())) {
             return {};
@@ -179,7 +180,7 @@ TEST_F(MidiCorpusOrder, AFileSavesTheSameBytesAfterOtherTestsAsInAProcessOfItsOw
         const std::string text = request;
         const size_t cut = text.find('\n');
         ASSERT_NE(cut, std::string::npos);
-        CVesDoc doc;
+        CScoreWindowDoc doc;
         ASSERT_TRUE(doc.ImportMidi(text.substr(0, cut).c_str()));
         ASSERT_TRUE(doc.OnSaveDocument(text.substr(cut + 1).c_str()));
         return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "midi/CMidi.h"
 #include "platform/commdlg/MessageBox.h"
@@ -36,7 +37,7 @@ TEST(MidiEngineStart, WithoutASequencerTheEngineOpensWithNoDevicesAndAScoreSaysI
         messages.push_back(request.text);
         return IDOK;
     });
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     fixture::ReadFromBytes(doc, file);
     SetMessageBoxResponder({});
     CloseMidiEngine();

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "items/ExpressionRecord.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
@@ -108,12 +109,12 @@ public:
     }
     void Reset()
     {
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         score = doc->GetScore();
     }
 
     MidiEngineScope engine { { "Synth A" }, {} };
-    std::unique_ptr<CVesDoc> doc { std::make_unique<CVesDoc>() };
+    std::unique_ptr<CVesDoc> doc { std::make_unique<CScoreWindowDoc>() };
     CScore* score { doc->GetScore() };
 };
 

@@ -18,6 +18,7 @@
 #include "InstrMgr/CDrumLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "app/CImportFileDlg.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/CMeasureScope.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
@@ -232,7 +233,7 @@ protected:
     // Opens the file as File > Open does, the dialog answered by `answer` (OK when none).
     BOOL Open(const std::string& path, std::function<void(CImportFileDlg&, HWND)> answer = {})
     {
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         int turn = 0;
         SetDialogResponder([&](const DialogTurn& t) {
             auto& dialog = *static_cast<CImportFileDlg*>(t.dialog);
@@ -971,7 +972,7 @@ TEST_F(MidiImportTest, CancelHeldInTheProgressWindowOpensNothing)
         probe.DestroyWindow();
     }
     const std::string path = Write("long.mid", Ensemble());
-    m_doc = std::make_unique<CVesDoc>();
+    m_doc = std::make_unique<CScoreWindowDoc>();
     SetDialogResponder([&](const DialogTurn& t) {
         PressDialogButton(t.hwnd, IDOK);
         ScriptedInput().MoveTo(cancelAt.x, cancelAt.y).Press();
@@ -1237,7 +1238,7 @@ TEST_F(MidiImportTest, SystemsTheNamesPushOnGoOntoPagesWhereTheyFitAndThePaperKe
     }
     StaffNameMeasure connected =
         SetStaffNameMeasure([](const char* name, bool) { return static_cast<int32_t>(std::strlen(name)) * 100; });
-    const int32_t paperHeight = CVesDoc().GetPaper().GetHeightTwips();
+    const int32_t paperHeight = CScoreWindowDoc().GetPaper().GetHeightTwips();
     const bool opened = Open(file->string());
     SetStaffNameMeasure(std::move(connected));
     ASSERT_TRUE(opened);
@@ -1252,7 +1253,7 @@ TEST_F(MidiImportTest, SystemsTheNamesPushOnGoOntoPagesWhereTheyFitAndThePaperKe
 
 TEST_F(MidiImportTest, SystemsOfSixStavesShareAPageWithTheirStavesCloserAndThePaperKeepsItsSize)
 {
-    const int32_t paperHeight = CVesDoc().GetPaper().GetHeightTwips();
+    const int32_t paperHeight = CScoreWindowDoc().GetPaper().GetHeightTwips();
     struct Case {
         std::vector<const char*> names;
         bool closer; // whether the pages' staves stand closer than the default spacing
@@ -1311,7 +1312,7 @@ TEST_F(MidiImportTest, AFileWithoutATitleIsTitledByItsNameAndANewScorePrintsNoPl
     ASSERT_TRUE(Open(Write("two_staves.mid", TwoStaves({ 60 }, { 48 }))));
     EXPECT_EQ(m_doc->GetTitleBlock(0).GetText(0), "two staves");
 
-    CVesDoc fresh;
+    CScoreWindowDoc fresh;
     ASSERT_TRUE(fresh.OnNewDocument());
     for (int b = 0; b < TitleBlockRecord::kBlockCount; ++b) {
         for (int slot = 0; slot < fresh.GetTitleBlock(b).GetSlotCount(); ++slot) {

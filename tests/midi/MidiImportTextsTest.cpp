@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/DrawSettings.h"
 #include "draw/TextMeasure.h"
 #include "edit/CProgressDlg.h"
@@ -104,7 +105,7 @@ protected:
         m_file.SetImage(m_bytes.data(), m_bytes.size());
         ImportState state;
         EXPECT_EQ(CMidiImport::Scan(m_file, &state), kErrNone);
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         return CMidiImport::Convert(m_file, state, m_doc.get());
     }
     CScore& Score() { return *m_doc->GetScore(); }

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ErrorCode.h"
 #include "items/NoteRecord.h"
 #include "midi/CMidi.h"
@@ -179,7 +180,7 @@ protected:
         for (ImportRow& row : state.rows) {
             row.transcribe = transcribe ? 1 : 0;
         }
-        auto doc = std::make_unique<CVesDoc>();
+        auto doc = std::make_unique<CScoreWindowDoc>();
         EXPECT_EQ(CMidiImport::Convert(file, state, doc.get()), kErrNone);
         doc->GetScore()->Header()[ScoreHeader::kPlayStyle] = 0;
         return doc;
@@ -227,7 +228,7 @@ TEST_F(MidiRoundTripTest, AnExportedScoreImportsAndExportsToTheSameBytes)
     // Two tracks over five measures, the first two repeated once: 4/4, 4/4, 3/4 with a key change, 3/4 at a slower
     // tempo, 4/4 with a tempo mark inside. The lead has a banked patch, a chord, quarter triplets, a note tied over the
     // barline, a dynamic and a controller; the bass starts in two flats on its own channel and patch.
-    auto doc = std::make_unique<CVesDoc>();
+    auto doc = std::make_unique<CScoreWindowDoc>();
     CScore* score = doc->GetScore();
     fixture::ScoreBuilder builder(*score);
     builder.AddTrack("Lead", engine.Port("Synth A"), 0, (1 << 24) | (2 << 16) | 40);

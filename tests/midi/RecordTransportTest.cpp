@@ -2,6 +2,7 @@
 // device while the virtual clock runs, the record pass behind the play position, and Stop.
 #include "app/CStepWnd.h"
 #include "app/CTransport.h"
+#include "document/CScoreWindowDoc.h"
 #include "items/CBeatChart.h"
 #include "items/CRawNote.h"
 #include "items/NoteRecord.h"
@@ -160,7 +161,7 @@ public:
     }
 
     MidiEngineScope engine { { "Synth" }, { "Keys" } };
-    std::unique_ptr<CVesDoc> doc { std::make_unique<CVesDoc>() };
+    std::unique_ptr<CVesDoc> doc { std::make_unique<CScoreWindowDoc>() };
     CScore* score { doc->GetScore() };
     static inline DWORD s_start { 0 };
 

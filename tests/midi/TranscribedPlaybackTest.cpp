@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "midi/CMidi.h"
 #include "midi/CScorePlayer.h"
@@ -70,7 +71,7 @@ protected:
 
     MidiEngineScope engine { { "Synth A" }, {} };
     CScorePlayer& player { GetThePlayer() };
-    std::unique_ptr<CVesDoc> doc { std::make_unique<CVesDoc>() };
+    std::unique_ptr<CVesDoc> doc { std::make_unique<CScoreWindowDoc>() };
     CScore* score { doc->GetScore() };
 };
 

@@ -25,6 +25,7 @@
 #include "app/CShellPart.h"
 #include "app/ProgramParts.h"
 #include "app/CScorePrint.h"
+#include "document/CScoreWindowDoc.h"
 #include "draw/CArtist.h"
 #include "draw/CMeasureScope.h"
 #include "draw/CurrentContext.h"
@@ -670,7 +671,7 @@ protected:
                 return false;
             }
         }
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         SetDialogResponder([](const DialogTurn& t) { PressDialogButton(t.hwnd, IDOK); });
         const BOOL opened = m_doc->OnOpenDocument(file.string().c_str());
         SetDialogResponder({});

@@ -1,5 +1,5 @@
 // The score object and its structure records: construction and destruction, element access, track measures,
-// time to measure, the play position, the renumbering pass, pages, systems and staves.
+// time to measure, the renumbering pass, pages, systems and staves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "draw/FontRefs.h"
 #include "items/TempoRecord.h"
 #include "items/TextRecord.h"
-#include "midi/PlayPosition.h"
 #include "platform/mem/GlobalMemory.h"
 #include "score/CBar.h"
 #include "score/CItemArray.h"
@@ -43,11 +42,7 @@ protected:
         builder.AddLine(page, 2);
         builder.Finish();
     }
-    void TearDown() override
-    {
-        SetPlayPosition(0, 0);
-        Current() = CurrentContext {};
-    }
+    void TearDown() override { Current() = CurrentContext {}; }
     CScore& Score() { return *m_doc.GetScore(); }
 
     CVesDoc m_doc;
@@ -113,30 +108,6 @@ TEST_F(ScoreObject, TimeToBarCountsWholeMeasuresAndNeverLeavesTheScore)
     Score().GetBar(1)->SetFlagsB(BarRecord::kPartial);
     Score().GetBar(1)->SetPlayedLength(0);
     EXPECT_EQ(Score().TimeToBar(100000), 1);
-}
-
-TEST_F(ScoreObject, PlayPositionStaysInsideTheScoreAndSurvivesAMeterWithoutBeats)
-{
-    struct Case {
-        int32_t measure, tick;
-        int16_t bar, beat;
-    };
-    const Case cases[] = { { 0, 0, 0, 0 }, { 1, 1000, 1, 2 }, { 10, 500, 4, 1 }, { -3, 100, 0, 0 } };
-    for (const Case& c : cases) {
-        SetPlayPosition(c.measure, c.tick);
-        int16_t bar = -1;
-        int16_t beat = -1;
-        int32_t tick = -1;
-        Score().GetPlayPosition(&bar, &beat, &tick);
-        EXPECT_EQ(bar, c.bar) << c.measure;
-        EXPECT_EQ(beat, c.beat) << c.measure;
-        EXPECT_EQ(tick, c.tick) << c.measure;
-    }
-    StoreU16(Score().GetBar(4)->Meter() + MeterRecord::kBeatLength, 0);
-    SetPlayPosition(4, 700);
-    int16_t beat = -1;
-    Score().GetPlayPosition(nullptr, &beat, nullptr);
-    EXPECT_EQ(beat, 0);
 }
 
 TEST_F(ScoreObject, RelinkNumbersElementsAndLinksRecordsToTheirOwners)

@@ -68,6 +68,10 @@ class DocumentFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Files are read and written here with their font numbers as stored: a drawing test earlier in the program
+        // may have installed the program's font table, which is put back afterwards.
+        m_programFontTable = HasFontTranslation();
+        SetFontTranslation(nullptr);
         RegisterStringTable();
         SetMessageBoxResponder(RecordMessages(m_messages));
         m_original = fixture::SaveToBytes(*fixture::MakeFixtureDocument());
@@ -78,6 +82,7 @@ protected:
         SetMessageBoxResponder({});
         SetSaveStepResponder({});
         SetAllocFailure(0, 0);
+        SetFontTranslation(m_programFontTable ? &CFontArray::ResolveFont : nullptr);
     }
 
     const ChunkSpan& Span(const std::string& tag, int nth = 0) const
@@ -124,6 +129,7 @@ protected:
     std::vector<std::string> m_messages;
     Bytes m_original;
     std::vector<ChunkSpan> m_spans;
+    bool m_programFontTable { false };
 };
 
 // Where two files first differ, named by the chunk of the first file that holds that byte; empty when equal.

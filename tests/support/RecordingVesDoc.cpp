@@ -5,11 +5,11 @@ IMPLEMENT_DYNCREATE(CRecordingVesDoc, CVesDoc)
 BOOL CRecordingVesDoc::HandleKey(UINT code, UINT flags)
 {
     keys.push_back(code);
-    return CVesDoc::HandleKey(code, flags);
+    return CScoreWindowDoc::HandleKey(code, flags);
 }
 
 BOOL CRecordingVesDoc::DoCommand(UINT id)
 {
     commands.push_back(id);
-    return holdCommands ? TRUE : CVesDoc::DoCommand(id);
+    return holdCommands ? TRUE : CScoreWindowDoc::DoCommand(id);
 }

@@ -1,13 +1,13 @@
 #pragma once
-// A score document that records the keys the score view hands it and the commands sent to it, for tests of the
+// The editor's score document that records the keys the score view hands it and the commands sent to it, for tests of the
 // view's key handling and of what a click or an item's edit asks of the document.
 
 #include <utility>
 #include <vector>
 
-#include "score/CVesDoc.h"
+#include "document/CScoreWindowDoc.h"
 
-class CRecordingVesDoc : public CVesDoc {
+class CRecordingVesDoc : public CScoreWindowDoc {
     DECLARE_DYNCREATE(CRecordingVesDoc)
 public:
     BOOL HandleKey(UINT code, UINT flags) override;

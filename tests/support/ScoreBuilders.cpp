@@ -243,7 +243,7 @@ std::vector<PortListScope::Port> FixturePorts()
 
 std::unique_ptr<CVesDoc> MakeFixtureDocument()
 {
-    auto doc = std::make_unique<CVesDoc>();
+    std::unique_ptr<CVesDoc> doc = CVesDoc::Make();
     CScore& score = *doc->GetScore();
     ScoreBuilder builder(score);
     builder.AddTrack("Flute", 1, 0, 73);

@@ -82,7 +82,8 @@ private:
 // The document of the file tests: 2 tracks on ports 1 and 2, 2 pages, 3 systems (2 + 1 measures... see the source),
 // beat charts, a tempo mark and an ending, notes, rests and a patch-change expression, page texts, a lyric line, fonts,
 // device and patch tables, title texts, changed engraving settings and allotment table, a font map and printer
-// bytes. Expects ports 1 "Synth A" and 2 "Synth B" on the machine (FixturePorts).
+// bytes. Expects ports 1 "Synth A" and 2 "Synth B" on the machine (FixturePorts). Made through CVesDoc::Make: the
+// editor's document where the floors are connected, the model's in the model's tests.
 std::unique_ptr<CVesDoc> MakeFixtureDocument();
 std::vector<PortListScope::Port> FixturePorts();
 // Counts of the fixture.

@@ -1,6 +1,7 @@
 // The chord palette: its keys (letters, Shift for the bass, S and W, brackets and arrows), German B and H, what a
 // click in the grid or a letter pane chooses and stores for the chord tool, the window snapping to whole columns,
 // a library reloaded with fewer chords, and the hints that reach it.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <memory>
@@ -336,7 +337,7 @@ TEST_F(ChordPalette, ALibraryReloadedWithFewerChordsClearsASelectionPastItsEnd)
 
 TEST_F(ChordPalette, TrackSettingHintsGoToTheTrackListNotThePalette)
 {
-    doc = std::make_unique<CVesDoc>();
+    doc = std::make_unique<CScoreWindowDoc>();
     ASSERT_TRUE(doc->GetScore()->BuildStructure(2, 2));
     hints.clear();
     doc->DoCommand(4321);

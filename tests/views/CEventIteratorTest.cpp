@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
-        m_doc = std::make_unique<CVesDoc>();
+        m_doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
     }

@@ -2,6 +2,7 @@
 // tool's new notes and its time, pitch, length and copy drags, Escape and Delete during each, the select tool's
 // hold-or-move start, rubber bands and selection drags, the eraser's sweep, the scrub line's sound and the
 // automatic scrolling of a held drag. Every edit is checked as one undo step that gives back the same file bytes.
+#include "document/CScoreWindowDoc.h"
 #include "tests/views/GraphicWindowHost.h"
 
 #include <string>
@@ -52,7 +53,7 @@ protected:
     // 40 pixels a quarter (12 ticks a pixel), top pitch 72, grid 120 with Snap on, the draw tool current.
     void Open(int bars, const std::vector<std::pair<int, Bytes>>& items, int16_t port = 0)
     {
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(bars, 2));
         for (const auto& [bar, record] : items)
             fixture::AddTrackItems(*doc->GetScore(), 0, bar, { record });

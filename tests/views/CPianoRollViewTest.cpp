@@ -2,6 +2,7 @@
 // ruler's scale), the ruler's zoom steps and snap, the picture it paints (grid, notes, selection, percussion
 // diamonds, the look-back), the hit test's zones, and the three score edits, each one undo step that undo and redo
 // take back and bring again byte for byte.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <memory>
@@ -67,7 +68,7 @@ protected:
     // A document of `bars` 4/4 measures on two tracks, shown from the cursor's track 0.
     void MakeDocument(int bars = 4)
     {
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(bars, 2));
         doc->LayoutAllPages(FALSE);
         view->SetOwner(doc.get());

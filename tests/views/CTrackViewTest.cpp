@@ -2,6 +2,7 @@
 // of the cells, clicks by column (mute and solo drags, stem steps, the expand box, moving a track, Setup Track),
 // the in-place number editors and the pop-ups behind a held press (what they store and send), the Alt run and the
 // shared-channel rule, and the header strip's moves and resizes with the grid scrolled.
+#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <algorithm>
@@ -77,7 +78,7 @@ protected:
     // A score of `tracks` tracks named A, B, C ..., shown in the window.
     void MakeDocument(int tracks, int bars = 3)
     {
-        doc = std::make_unique<CVesDoc>();
+        doc = std::make_unique<CScoreWindowDoc>();
         ASSERT_TRUE(Score().BuildStructure(bars, static_cast<int16_t>(tracks)));
         doc->LayoutAllPages(FALSE);
         for (int t = 0; t < tracks; ++t) {

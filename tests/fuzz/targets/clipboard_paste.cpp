@@ -4,6 +4,7 @@
 // same bytes, and Undo gives the score back as it was before the paste.
 #include <cstring>
 
+#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "edit/CClipboard.h"
 #include "edit/CPasteTask.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t choice = data[0];
     PutOnClipboard(data + 1, size - 1);
 
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
     if (!doc.GetScore()->BuildStructure(kBars, kTracks)) {
         fuzz::Fail("the target score could not be built");

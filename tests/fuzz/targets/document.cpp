@@ -1,6 +1,7 @@
 // The score document as the program opens it. A refused file must leave the open document as it was; a file that
 // opens is shown as the score window shows it (laid out, its first pages drawn), and must then save, open again
 // and save again to the same bytes.
+#include "document/CScoreWindowDoc.h"
 #include "platform/file/CFile.h"
 #include "score/CVesDoc.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -23,7 +24,7 @@ bool Open(CVesDoc& doc, const fuzz::Bytes& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::SetUpProgram();
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     doc.GetTitleBlock(0).SetText(0, "The open score");
     const fuzz::Bytes before = Save(doc);
     if (!Open(doc, fuzz::Bytes(data, data + size))) {

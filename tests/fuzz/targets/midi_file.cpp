@@ -4,6 +4,7 @@
 // scan did not find.
 #include <algorithm>
 
+#include "document/CScoreWindowDoc.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
 #include "score/CScore.h"
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CMidiImport::BuildRows(&mapped);
     CheckRows(mapped);
 
-    CVesDoc doc;
+    CScoreWindowDoc doc;
     if (CMidiImport::Convert(file, state, &doc) != 0) {
         return 0;
     }

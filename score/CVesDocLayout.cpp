@@ -1,7 +1,7 @@
+// The document's layout, repaint, cursor and undo services, as the model gives them.
 #include <algorithm>
 #include <memory>
 
-#include "app/CVesView.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/core/MulDiv.h"
 #include "score/CBar.h"
@@ -63,7 +63,7 @@ void CVesDoc::LayoutAllPages(BOOL panes)
 BOOL CVesDoc::UpdatePagePanes()
 {
     // The page panes belong to the score view; a document without a view has none to place.
-    return m_view != nullptr ? m_view->UpdatePaneLayout() : TRUE;
+    return TRUE;
 }
 
 void CVesDoc::AddPageRect(const RECT& rect, int page)
@@ -207,4 +207,38 @@ BOOL CVesDoc::BackupTrackBar(int bar, int track)
         return TRUE;
     }
     return m_currentTask->BackupBar(bar) && m_currentTask->BackupTrackBar(track, bar) ? TRUE : FALSE;
+}
+
+CScoreTask* CVesDoc::GetUndoTask() const
+{
+    return m_history.GetTask(m_history.GetPosition() - 1);
+}
+
+CScoreTask* CVesDoc::GetRedoTask() const
+{
+    return m_history.GetTask(m_history.GetPosition());
+}
+
+void CVesDoc::UndoTask()
+{
+    // Back to the saved state the score is the file again; anywhere else it differs from it.
+    if (GetUndoTask() != nullptr) {
+        m_history.Undo();
+        m_layoutStale = true;
+        MarkModifiedByContent();
+    }
+}
+
+void CVesDoc::RedoTask()
+{
+    if (GetRedoTask() != nullptr) {
+        m_history.Redo();
+        m_layoutStale = true;
+        MarkModifiedByContent();
+    }
+}
+
+void CVesDoc::ClearUndoList()
+{
+    m_history.Clear();
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/CVesView.h"
 #include "score/CBar.h"
 #include "score/CScore.h"
 #include "score/CVesDoc.h"
@@ -102,7 +101,8 @@ int32_t CVesDoc::GetScoreLength() const
 
 void CVesDoc::SelectInView(CView* view)
 {
-    if (view != static_cast<CView*>(m_view) && m_selection != nullptr) {
+    // No score view shows this document: any other view that takes the selection is not it.
+    if (view != nullptr && m_selection != nullptr) {
         m_selection->FlushRedraw();
     }
     InvalidateGraphicPanes(view);
