@@ -392,6 +392,32 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
     beam->SetEndFine(s.endFine);
 }
 
+namespace {
+
+// Whether notes of two voices or more stand in the track measure (what the voice usage counts, found without
+// counting all of them).
+bool BeamEngineNotesInTwoVoices(CTrkBar* trkBar)
+{
+    if (trkBar == nullptr) {
+        return false;
+    }
+    int first = -1;
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (!rec->IsNote()) {
+            continue;
+        }
+        const int voice = rec->GetVoice();
+        if (first < 0) {
+            first = voice;
+        } else if (voice != first) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void BeamEngine::StartLine(LineState& s, bool allowAuto)
 {
     s.startOffset = s.first->GetHeadStaffOffset(0);
@@ -405,9 +431,7 @@ void BeamEngine::StartLine(LineState& s, bool allowAuto)
 
     CTrkBar* trkBar = m_members[0].trkBar;
     s.track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
-    VoiceUsage usage;
-    const int voices = trkBar != nullptr ? trkBar->GetVoiceUsage(&usage) : 0;
-    s.autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
+    s.autoDir = !g_fixedStemDirection && !BeamEngineNotesInTwoVoices(trkBar) && allowAuto &&
                 (s.track == nullptr || s.track->IsVoiceStemAuto(s.first->GetVoice()));
     m_autoDirection = s.autoDir;
 }

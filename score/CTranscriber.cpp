@@ -1,6 +1,7 @@
 #include "score/CTranscriber.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -321,7 +322,9 @@ bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* 
 {
     const int count = source->GetHeadCount();
     const int32_t shift = static_cast<int32_t>(source->GetSignedTime()) - (*target)->GetSignedTime();
-    std::vector<BYTE> heads(source->GetHead(0), source->GetHead(0) + NoteRecord::kHeadSize * count);
+    // A note holds at most 255 heads.
+    std::array<BYTE, NoteRecord::kHeadSize * 255> heads;
+    std::memcpy(heads.data(), source->GetHead(0), static_cast<size_t>(NoteRecord::kHeadSize * count));
     for (int h = 0; h < count; ++h) {
         BYTE* head = heads.data() + NoteRecord::kHeadSize * h;
         StoreI16(head + HeadRecord::kStartOffset,
