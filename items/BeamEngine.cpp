@@ -431,7 +431,13 @@ void BeamEngine::StartLine(LineState& s, bool allowAuto)
 
     CTrkBar* trkBar = m_members[0].trkBar;
     s.track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
-    s.autoDir = !g_fixedStemDirection && !BeamEngineNotesInTwoVoices(trkBar) && allowAuto &&
+    bool twoVoices = false;
+    if (trkBar != nullptr && trkBar == m_voicesKnownFor) {
+        twoVoices = m_twoVoicesKnown;
+    } else {
+        twoVoices = BeamEngineNotesInTwoVoices(trkBar);
+    }
+    s.autoDir = !g_fixedStemDirection && !twoVoices && allowAuto &&
                 (s.track == nullptr || s.track->IsVoiceStemAuto(s.first->GetVoice()));
     m_autoDirection = s.autoDir;
 }
@@ -1601,6 +1607,7 @@ bool BeamEngine::MakeBeams(bool invalidate)
     }
     std::vector<BuiltBeam> built;
     BuildGroupBeams(built);
+    m_voicesKnownFor = nullptr;
     return PlaceBuiltBeams(built, invalidate);
 }
 
@@ -1631,6 +1638,10 @@ bool BeamEngine::MakeTremoloMark()
 
 void BeamEngine::BuildGroupBeams(std::vector<BuiltBeam>& built)
 {
+    // Building the beams changes no note's voice: whether the first candidate's measure has notes in two voices
+    // is found once for every beam of the run that starts there.
+    m_voicesKnownFor = m_candidates.empty() ? nullptr : m_candidates.front().trkBar;
+    m_twoVoicesKnown = BeamEngineNotesInTwoVoices(m_voicesKnownFor);
     std::vector<Member> group;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && m_graceMet == 0) {

@@ -223,6 +223,8 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
     *carriedIntoNext = false;
     const int32_t barLength = trkBar->GetBarLength();
     const bool lastBar = trkBar->IsLastBar();
+    // The measure stays where it is while its notes are snapped: its place is found once.
+    const CBar* bar = trkBar->GetBar();
     bool voicesFound[8] = {};
     for (CBarItem* item : trkBar->LiveItems()) {
         const BYTE type = item->GetType();
@@ -251,7 +253,7 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
         transcriber::ShiftOnsets(note, oldTime - rounded);
         if (rounded < barLength || lastBar) {
             note->SetTime(static_cast<uint16_t>(rounded));
-            note->SetPos(static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(rounded))));
+            note->SetPos(static_cast<uint16_t>(bar != nullptr ? bar->TimeToPos(static_cast<int16_t>(rounded)) : 0));
             continue;
         }
         // Carried into the next measure: the copy keeps every head's performed start.
