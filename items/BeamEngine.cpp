@@ -392,6 +392,32 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
     beam->SetEndFine(s.endFine);
 }
 
+namespace {
+
+// Whether notes of two voices or more stand in the track measure (what the voice usage counts, found without
+// counting all of them).
+bool BeamEngineNotesInTwoVoices(CTrkBar* trkBar)
+{
+    if (trkBar == nullptr) {
+        return false;
+    }
+    int first = -1;
+    for (CBarItem* rec : trkBar->LiveItems()) {
+        if (!rec->IsNote()) {
+            continue;
+        }
+        const int voice = rec->GetVoice();
+        if (first < 0) {
+            first = voice;
+        } else if (voice != first) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 void BeamEngine::StartLine(LineState& s, bool allowAuto)
 {
     s.startOffset = s.first->GetHeadStaffOffset(0);
@@ -405,9 +431,13 @@ void BeamEngine::StartLine(LineState& s, bool allowAuto)
 
     CTrkBar* trkBar = m_members[0].trkBar;
     s.track = trkBar != nullptr ? trkBar->GetTrack() : nullptr;
-    VoiceUsage usage;
-    const int voices = trkBar != nullptr ? trkBar->GetVoiceUsage(&usage) : 0;
-    s.autoDir = !g_fixedStemDirection && voices < 2 && allowAuto &&
+    bool twoVoices = false;
+    if (trkBar != nullptr && trkBar == m_voicesKnownFor) {
+        twoVoices = m_twoVoicesKnown;
+    } else {
+        twoVoices = BeamEngineNotesInTwoVoices(trkBar);
+    }
+    s.autoDir = !g_fixedStemDirection && !twoVoices && allowAuto &&
                 (s.track == nullptr || s.track->IsVoiceStemAuto(s.first->GetVoice()));
     m_autoDirection = s.autoDir;
 }
@@ -1577,6 +1607,7 @@ bool BeamEngine::MakeBeams(bool invalidate)
     }
     std::vector<BuiltBeam> built;
     BuildGroupBeams(built);
+    m_voicesKnownFor = nullptr;
     return PlaceBuiltBeams(built, invalidate);
 }
 
@@ -1607,6 +1638,10 @@ bool BeamEngine::MakeTremoloMark()
 
 void BeamEngine::BuildGroupBeams(std::vector<BuiltBeam>& built)
 {
+    // Building the beams changes no note's voice: whether the first candidate's measure has notes in two voices
+    // is found once for every beam of the run that starts there.
+    m_voicesKnownFor = m_candidates.empty() ? nullptr : m_candidates.front().trkBar;
+    m_twoVoicesKnown = BeamEngineNotesInTwoVoices(m_voicesKnownFor);
     std::vector<Member> group;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && m_graceMet == 0) {

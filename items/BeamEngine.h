@@ -196,6 +196,9 @@ private:
     BYTE* m_segments { nullptr };
     bool m_referenceUp { true };
     int m_running { 0 };
+    // While a run's beams are built: the track measure whose notes were found in two voices or not, and that answer.
+    CTrkBar* m_voicesKnownFor { nullptr };
+    bool m_twoVoicesKnown { false };
 };
 
 BeamEngine& GetBeamEngine();

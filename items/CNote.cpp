@@ -25,6 +25,17 @@ namespace {
 constexpr int kColumns = 8;
 constexpr int kColumnWidth = 24; // one accidental column, in steps of 5 staff units
 
+// Head numbers in a caller's array of 256 (a note's most heads), listed as a vector would be.
+struct NoteHeadList {
+    int* items;
+    size_t count { 0 };
+    void push_back(int h) { items[count++] = h; }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    int operator[](size_t i) const { return items[i]; }
+    int* data() const { return items; }
+};
+
 // A vertical extent in an accidental column; empty while top equals bottom.
 struct Extent {
     int top { 0 };
@@ -44,16 +55,13 @@ CNote::CNote()
 void CNote::SortHeads()
 {
     const int n = GetHeadCount();
-    std::vector<std::array<BYTE, NoteRecord::kHeadSize>> heads(static_cast<size_t>(n));
-    for (int h = 0; h < n; ++h)
-        std::memcpy(heads[h].data(), GetHead(h), NoteRecord::kHeadSize);
     const bool up = IsStemUp();
-    auto hidden = [](const std::array<BYTE, 16>& e) { return (e[HeadRecord::kShape] & HeadRecord::kHidden) != 0; };
-    auto staff = [](const std::array<BYTE, 16>& e) { return SignExtend3(e[HeadRecord::kTrill] >> 5); };
-    auto line = [](const std::array<BYTE, 16>& e) { return static_cast<int8_t>(e[HeadRecord::kLine]); };
+    auto hidden = [](const BYTE* e) { return (e[HeadRecord::kShape] & HeadRecord::kHidden) != 0; };
+    auto staff = [](const BYTE* e) { return SignExtend3(e[HeadRecord::kTrill] >> 5); };
+    auto line = [](const BYTE* e) { return static_cast<int8_t>(e[HeadRecord::kLine]); };
     // Head 0 is the head nearest the stem's end: the highest of the top staff for a down stem, the lowest of the
     // bottom staff for an up stem. Hidden heads go last.
-    std::stable_sort(heads.begin(), heads.end(), [&](const auto& a, const auto& b) {
+    auto before = [&](const BYTE* a, const BYTE* b) {
         if (hidden(a) != hidden(b))
             return !hidden(a);
         if (hidden(a))
@@ -61,9 +69,26 @@ void CNote::SortHeads()
         if (staff(a) != staff(b))
             return up ? staff(a) > staff(b) : staff(a) < staff(b);
         return up ? line(a) < line(b) : line(a) > line(b);
-    });
-    for (int h = 0; h < n; ++h)
-        std::memcpy(GetHead(h), heads[h].data(), NoteRecord::kHeadSize);
+    };
+    // Most chords are in order already (laid out before): nothing moves then.
+    int h = 1;
+    while (h < n && !before(GetHead(h), GetHead(h - 1)))
+        ++h;
+    if (h >= n)
+        return;
+    // A stable insertion from the first head out of order: a chord has few heads, and the order is a strict weak
+    // one, so this is the one stable order.
+    BYTE moving[NoteRecord::kHeadSize];
+    for (; h < n; ++h) {
+        std::memcpy(moving, GetHead(h), NoteRecord::kHeadSize);
+        int k = h;
+        while (k > 0 && before(moving, GetHead(k - 1))) {
+            std::memcpy(GetHead(k), GetHead(k - 1), NoteRecord::kHeadSize);
+            --k;
+        }
+        if (k != h)
+            std::memcpy(GetHead(k), moving, NoteRecord::kHeadSize);
+    }
 }
 
 void CNote::Layout()
@@ -144,9 +169,12 @@ void CNote::ArrangeHeads()
     } else {
         SortHeads();
         const bool up = IsStemUp();
-        // Heads from the top down, the visible ones, and the visible ones that show an accidental.
-        std::vector<int> visible;
-        std::vector<int> accidentals;
+        // Heads from the top down, the visible ones, and the visible ones that show an accidental (a note holds
+        // at most 255 heads).
+        std::array<int, 256> visibleHeads;
+        std::array<int, 256> accidentalHeads;
+        NoteHeadList visible { visibleHeads.data() };
+        NoteHeadList accidentals { accidentalHeads.data() };
         StoreU8(flags, LoadU8(flags) & ~NoteRecord::kFretHeads);
         for (int k = 0; k < n; ++k) {
             const int h = up ? n - 1 - k : k;

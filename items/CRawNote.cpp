@@ -83,17 +83,6 @@ CRawNote::CRawNote()
     SetSize(static_cast<int16_t>(NoteRecord::kNewNoteStoredSize + ItemRecord::kObjectWord));
 }
 
-int CRawNote::GetHeadCount() const
-{
-    const int fit = (GetSize() - ItemRecord::kObjectWord - NoteRecord::kHeads) / NoteRecord::kHeadSize;
-    return std::clamp<int>(LoadU8(Rec() + NoteRecord::kHeadCount), 0, std::max(fit, 0));
-}
-
-int16_t CRawNote::GetHeadStaffOffset(int i) const
-{
-    return SignExtend3(LoadU8(GetHead(i) + HeadRecord::kTrill) >> HeadRecord::kStaffOffsetShift);
-}
-
 int32_t CRawNote::GetHeadDuration(int16_t i)
 {
     const int n = GetHeadCount();

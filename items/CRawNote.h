@@ -15,8 +15,13 @@ public:
     // A raw note with one head and no marks.
     CRawNote();
 
-    // Heads that the record holds (never more than fit inside it).
-    int GetHeadCount() const;
+    // Heads that the record holds (never more than fit inside it). Inline: walks ask it for every note they pass.
+    int GetHeadCount() const
+    {
+        const int fit = (GetSize() - ItemRecord::kObjectWord - NoteRecord::kHeads) / NoteRecord::kHeadSize;
+        const int count = LoadU8(Rec() + NoteRecord::kHeadCount);
+        return count < fit ? count : (fit > 0 ? fit : 0);
+    }
     void SetHeadCount(int count) { StoreU8(Rec() + NoteRecord::kHeadCount, static_cast<BYTE>(count)); }
     // Head entry i (16 bytes).
     BYTE* GetHead(int i) { return Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * i; }
@@ -26,7 +31,10 @@ public:
     const BYTE* GetHead(int i) const { return Rec() + NoteRecord::kHeads + NoteRecord::kHeadSize * i; }
     // The head's own line byte and staff offset.
     int16_t GetHeadLine(int i) const { return LoadI8(GetHead(i) + HeadRecord::kLine); }
-    int16_t GetHeadStaffOffset(int i) const;
+    int16_t GetHeadStaffOffset(int i) const
+    {
+        return SignExtend3(LoadU8(GetHead(i) + HeadRecord::kTrill) >> HeadRecord::kStaffOffsetShift);
+    }
     bool IsFixedLine() const { return (LoadU8(Rec() + NoteRecord::kShape) & NoteRecord::kFixedLine) != 0; }
     bool IsStemUp() const { return (LoadU8(Rec() + NoteRecord::kStem) & 1) != 0; }
     void SetStemUp(bool up);

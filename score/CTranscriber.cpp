@@ -1,6 +1,7 @@
 #include "score/CTranscriber.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,8 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
     *carriedIntoNext = false;
     const int32_t barLength = trkBar->GetBarLength();
     const bool lastBar = trkBar->IsLastBar();
+    // The measure stays where it is while its notes are snapped: its place is found once.
+    const CBar* bar = trkBar->GetBar();
     bool voicesFound[8] = {};
     for (CBarItem* item : trkBar->LiveItems()) {
         const BYTE type = item->GetType();
@@ -250,7 +253,7 @@ bool CTranscriber::SnapAndCarry(CTrkBar* trkBar, bool* carriedIntoNext)
         transcriber::ShiftOnsets(note, oldTime - rounded);
         if (rounded < barLength || lastBar) {
             note->SetTime(static_cast<uint16_t>(rounded));
-            note->SetPos(static_cast<uint16_t>(trkBar->TimeToPos(static_cast<int16_t>(rounded))));
+            note->SetPos(static_cast<uint16_t>(bar != nullptr ? bar->TimeToPos(static_cast<int16_t>(rounded)) : 0));
             continue;
         }
         // Carried into the next measure: the copy keeps every head's performed start.
@@ -321,7 +324,9 @@ bool CTranscriber::MergeIntoChord(CTrkBar* trkBar, CRawNote** target, CRawNote* 
 {
     const int count = source->GetHeadCount();
     const int32_t shift = static_cast<int32_t>(source->GetSignedTime()) - (*target)->GetSignedTime();
-    std::vector<BYTE> heads(source->GetHead(0), source->GetHead(0) + NoteRecord::kHeadSize * count);
+    // A note holds at most 255 heads.
+    std::array<BYTE, NoteRecord::kHeadSize * 255> heads;
+    std::memcpy(heads.data(), source->GetHead(0), static_cast<size_t>(NoteRecord::kHeadSize * count));
     for (int h = 0; h < count; ++h) {
         BYTE* head = heads.data() + NoteRecord::kHeadSize * h;
         StoreI16(head + HeadRecord::kStartOffset,

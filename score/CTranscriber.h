@@ -137,6 +137,9 @@ private:
     bool NotateVoice(CTrkBar* trkBar, BYTE voice);
     bool ExtendLongNotes(CTrkBar* trkBar, BYTE voice);
     int32_t FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found) const;
+    // FindNextOnset's look through the measures after this one, while a note performed to `reach` (ticks from
+    // this measure's start) reaches past them.
+    int32_t FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found) const;
     bool WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE voice);
     CRawNote* MakeNote(CTrkBar* trkBar, CRawNote* note, int32_t time, int32_t length);
     bool AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next);
@@ -164,6 +167,11 @@ private:
     std::vector<BYTE> m_collectedBytes;
     std::vector<std::pair<size_t, BYTE>> m_collectedStarts;
     std::vector<CRawNote*> m_collected;
+    // NotateVoice's sorted onsets of the voice in the measure, and the times of the voice's notes there.
+    std::vector<int32_t> m_onsets;
+    CTrkBar* m_noteTimesBar { nullptr };
+    BYTE m_noteTimesVoice { 0 };
+    std::vector<uint16_t> m_noteTimes;
     // WriteNote's match of each written head to its raw head.
     std::vector<int> m_headFrom;
     std::vector<bool> m_rawHeadUsed;

@@ -157,6 +157,13 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
         *found = true;
         return best;
     }
+    return FindOnsetAfterMeasure(trkBar, voice, reach, found);
+}
+
+int32_t CTranscriber::FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found) const
+{
+    *found = false;
+    int32_t best = INT32_MAX;
     int32_t scanned = trkBar->GetBarLength();
     CTrkBar* trk = trkBar;
     while (reach - scanned > m_halfGridLess1) {
@@ -224,6 +231,17 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
     }
     const int32_t pickup = trkBar->GetPickupGap();
     const MeterInfo meter = ReadMeter(trkBar->GetBar(), false);
+    // The onsets of the voice that stay in this measure, sorted: nothing changes the measure while every note's
+    // next onset is found, so each note looks its own up here rather than walking the measure (FindNextOnset
+    // reads the same items, and after the last of them only the later measures).
+    std::vector<int32_t>& onsets = m_onsets;
+    onsets.clear();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetVoice() == voice && (TranscriberRhythmIsNote(item) || IsTupletRest(item) || ToTranscribe(item))) {
+            onsets.push_back(item->GetSignedTime());
+        }
+    }
+    std::sort(onsets.begin(), onsets.end());
     std::vector<int32_t> slotEnds(collected.size());
     for (size_t i = 0; i < collected.size(); ++i) {
         CRawNote* note = collected[i];
@@ -235,13 +253,28 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
                 break;
             }
         }
+        // The first onset after this note's in the measure, else in the measures its performance reaches into.
         bool found = false;
-        const int32_t reach = time + transcriber::LatestEnd(note);
-        const int32_t other = FindNextOnset(trkBar, voice, time, reach, &found);
+        int32_t other = 0;
+        if (const auto later = std::upper_bound(onsets.begin(), onsets.end(), time); later != onsets.end()) {
+            found = true;
+            other = *later;
+        } else {
+            other = FindOnsetAfterMeasure(trkBar, voice, time + transcriber::LatestEnd(note), &found);
+        }
         if (found || next == INT32_MAX) {
             next = std::min(next, other);
         }
         slotEnds[i] = next;
+    }
+    // The times of the voice's notes in the measure, those written below included (WriteNote adds them).
+    m_noteTimesBar = trkBar;
+    m_noteTimesVoice = voice;
+    m_noteTimes.clear();
+    for (CBarItem* item : trkBar->LiveItems()) {
+        if (item->GetType() == kNoteItem && item->GetVoice() == voice) {
+            m_noteTimes.push_back(item->GetTime());
+        }
     }
     std::vector<Segment> segments;
     for (size_t i = 0; i < collected.size(); ++i) {
@@ -255,9 +288,13 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             note->SetTime(static_cast<uint16_t>(time));
         }
         // A note of the voice already written at this time takes the heads into its chord: they keep their
-        // performed starts and whole play lengths, and the chord keeps its value.
+        // performed starts and whole play lengths, and the chord keeps its value. The measure is searched only at
+        // a time where such a note stands.
+        const bool written =
+            std::find(m_noteTimes.begin(), m_noteTimes.end(), static_cast<uint16_t>(time)) != m_noteTimes.end();
         if (auto* existing =
-                static_cast<CRawNote*>(trkBar->FindItemAt(voice, static_cast<uint16_t>(time), kNoteItem))) {
+                written ? static_cast<CRawNote*>(trkBar->FindItemAt(voice, static_cast<uint16_t>(time), kNoteItem))
+                        : nullptr) {
             const int count = note->GetHeadCount();
             CRawNote* chord = trkBar->AddHeads(existing, count, note->GetHead(0));
             if (chord == nullptr) {
@@ -349,6 +386,9 @@ bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE
         rec->SetVoice(voice);
         m_lastBar = std::max<int16_t>(m_lastBar, static_cast<int16_t>(trk->GetMeasure()));
         CRawNote* note = MakeNote(trk, static_cast<CRawNote*>(rec), seg.start, Quantize(seg.length));
+        if (trk == m_noteTimesBar && voice == m_noteTimesVoice) {
+            m_noteTimes.push_back(note->GetTime());
+        }
 
         // A piece continued into a tuplet that an earlier pass made takes the tuplet's value and ends the note.
         if (seg.tiedFromPrevious) {

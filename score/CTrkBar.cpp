@@ -26,10 +26,6 @@
 
 namespace {
 
-// Records up to this size are exchanged through one shared scratch area; larger ones through a temporary block.
-constexpr int kScratchSize = 8192;
-BYTE g_scratch[kScratchSize];
-
 constexpr int kSortedBlockStep = 256;
 
 // The signed 16-bit value that ends a note's first head; rests and notes without heads have none and answer 0.
@@ -130,59 +126,9 @@ CBarItem* CTrkBar::NextRecord(CBarItem* rec) const
     return buffer.ContainsAt(data, next) ? reinterpret_cast<CBarItem*>(data + next) : nullptr;
 }
 
-namespace {
-
-// The first live record at or after `offset` in a buffer whose first record is `data` (as the buffer answers it
-// now), `offset` moved on to it; null at the end record or where the list is not sound.
-CBarItem* TrkBarFirstLiveFrom(const CItemBuffer& buffer, BYTE* data, uint32_t& offset)
-{
-    for (;;) {
-        if (!buffer.ContainsAt(data, offset)) {
-            return nullptr;
-        }
-        auto* rec = reinterpret_cast<CBarItem*>(data + offset);
-        if (rec->IsEndRecord()) {
-            return nullptr;
-        }
-        if (!rec->IsRemoved()) {
-            return rec;
-        }
-        offset += static_cast<uint32_t>(rec->GetSize());
-    }
-}
-
-} // namespace
-
 CTrkBar::LiveRange::Iterator::Iterator(const CTrkBar* trkBar, uint32_t offset) : m_trkBar(trkBar), m_offset(offset)
 {
     SkipRemoved();
-}
-
-CBarItem* CTrkBar::LiveRange::Iterator::operator*() const
-{
-    return m_trkBar != nullptr ? m_rec : nullptr;
-}
-
-CTrkBar::LiveRange::Iterator& CTrkBar::LiveRange::Iterator::operator++()
-{
-    if (m_trkBar == nullptr) {
-        return *this;
-    }
-    // The item in hand may have grown or moved with its buffer: its size is read where it lies now. Nothing runs
-    // between that and finding the next live record, so one look-up of the buffer's block serves the whole step
-    // (walks are much of an import's and a layout's time).
-    const CItemBuffer buffer = m_trkBar->Buffer();
-    BYTE* data = buffer.GetData();
-    if (!buffer.ContainsAt(data, m_offset)) {
-        m_trkBar = nullptr;
-        return *this;
-    }
-    m_offset += static_cast<uint32_t>(RecordSize(data + m_offset));
-    m_rec = TrkBarFirstLiveFrom(buffer, data, m_offset);
-    if (m_rec == nullptr) {
-        m_trkBar = nullptr;
-    }
-    return *this;
 }
 
 void CTrkBar::LiveRange::Iterator::SkipRemoved()
@@ -191,7 +137,7 @@ void CTrkBar::LiveRange::Iterator::SkipRemoved()
         return;
     }
     const CItemBuffer buffer = m_trkBar->Buffer();
-    m_rec = TrkBarFirstLiveFrom(buffer, buffer.GetData(), m_offset);
+    m_rec = FirstLiveFrom(buffer, buffer.GetData(), m_offset);
     if (m_rec == nullptr) {
         m_trkBar = nullptr;
     }
@@ -286,9 +232,14 @@ CRawNote* CTrkBar::AddHeads(CRawNote* note, int count, const BYTE* heads)
         return count == 0 ? note : nullptr;
     }
     const int bytes = NoteRecord::kHeadSize * count;
-    // The new heads may come from this very buffer, which moves when it grows: copy them first.
+    // The new heads may come from this very buffer, which moves when it grows: copy them first (heads from
+    // elsewhere stay where they are).
     BYTE* copy = nullptr;
-    if (heads != nullptr) {
+    const BYTE* data = Buffer().GetData();
+    const bool inside = heads != nullptr && data != nullptr && heads + bytes > data && heads < data + GetByteCount();
+    if (!inside) {
+        copy = const_cast<BYTE*>(heads);
+    } else {
         copy = static_cast<BYTE*>(AllocMem(static_cast<size_t>(bytes)));
         if (copy == nullptr) {
             return nullptr;
@@ -311,7 +262,9 @@ CRawNote* CTrkBar::AddHeads(CRawNote* note, int count, const BYTE* heads)
         }
         grown->SetHeadCount(oldCount + count);
     }
-    FreeMem(copy);
+    if (inside) {
+        FreeMem(copy);
+    }
     return grown;
 }
 
@@ -370,87 +323,104 @@ void CTrkBar::PurgeDeleted()
 
 bool CTrkBar::SortItemsTieBreak(CBarItem* a, CBarItem* b)
 {
-    if (a->IsNoteRestOrRaw()) {
-        if (!b->IsNoteRestOrRaw()) {
+    return ComesFirstAtOneTime(SortKeyOf(b), SortKeyOf(a));
+}
+
+CTrkBar::SortKey CTrkBar::SortKeyOf(CBarItem* item)
+{
+    SortKey key;
+    key.time = item->GetSignedTime();
+    key.rhythm = item->IsNoteRestOrRaw();
+    key.noteOrRaw = item->IsNoteOrRaw();
+    key.clefOrOttava = IsClefOrOttava(item);
+    key.tuplet = item->IsTuplet();
+    key.firstHead = FirstHeadValue(item);
+    key.endPos = key.tuplet ? item->GetEndPos() : 0;
+    return key;
+}
+
+bool CTrkBar::ComesFirstAtOneTime(const SortKey& b, const SortKey& a)
+{
+    if (a.rhythm) {
+        if (!b.rhythm) {
             return true;
         }
-        if (a->IsNoteOrRaw() && b->IsNoteOrRaw()) {
-            return FirstHeadValue(a) > FirstHeadValue(b);
+        if (a.noteOrRaw && b.noteOrRaw) {
+            return a.firstHead > b.firstHead;
         }
         return false;
     }
-    if (IsClefOrOttava(b)) {
-        return !IsClefOrOttava(a);
+    if (b.clefOrOttava) {
+        return !a.clefOrOttava;
     }
-    if (a->IsTuplet() && b->IsTuplet()) {
-        return a->GetEndPos() < b->GetEndPos();
+    if (a.tuplet && b.tuplet) {
+        return a.endPos < b.endPos;
     }
     return false;
 }
 
-bool CTrkBar::ExchangeRecords(BYTE* a, BYTE* b)
-{
-    const int sizeA = RecordSize(a);
-    const int sizeB = RecordSize(b);
-    BYTE* scratch = g_scratch;
-    if (sizeA > kScratchSize) {
-        scratch = static_cast<BYTE*>(AllocMem(static_cast<size_t>(sizeA)));
-        if (scratch == nullptr) {
-            return false;
-        }
-    }
-    std::memcpy(scratch, a, static_cast<size_t>(sizeA));
-    std::memmove(a, b, static_cast<size_t>(sizeB));
-    std::memcpy(a + sizeB, scratch, static_cast<size_t>(sizeA));
-    if (scratch != g_scratch) {
-        FreeMem(scratch);
-    }
-    return true;
-}
-
 void CTrkBar::SortItems()
 {
-    // Exchanges move records inside the buffer and never resize it: its block is looked up once.
+    // The records never change size here: the buffer's block is looked up once.
     const CItemBuffer buffer = Buffer();
     BYTE* data = buffer.GetData();
     if (data == nullptr) {
         return;
     }
-    // The record after the one at `offset` (as NextRecord answers it), or null.
-    const auto next = [&](uint32_t offset) -> CBarItem* {
-        if (!buffer.ContainsAt(data, offset) || reinterpret_cast<CBarItem*>(data + offset)->IsEndRecord()) {
-            return nullptr;
-        }
-        const uint64_t at = offset + static_cast<uint64_t>(RecordSize(data + offset));
-        return buffer.ContainsAt(data, at) ? reinterpret_cast<CBarItem*>(data + at) : nullptr;
+    // Adjacent exchange, walking back one pair after each exchange (the pairs in front of it were in order). The
+    // order is not a strict weak one (a rest keeps its place between two notes it does not compare with), so the
+    // result is that of this walk: it runs over each record's place and sort key, and the records are moved into
+    // the order found once at the end, rather than being exchanged in the buffer step by step.
+    struct Entry {
+        uint32_t offset;
+        uint32_t size;
+        SortKey key;
     };
-    // Adjacent exchange that restarts from the start after each exchange. The pairs in front of an exchanged
-    // pair are unchanged and were in order, so the walk resumes one pair back, with the same result.
-    std::vector<uint32_t> path;
     try {
-        path.reserve(64);
-        path.push_back(0);
-        for (;;) {
-            auto* a = reinterpret_cast<CBarItem*>(data + path.back());
-            CBarItem* b = next(path.back());
-            if (b == nullptr || b->IsEndRecord()) {
-                return;
+        thread_local std::vector<Entry> entries;
+        entries.clear();
+        uint32_t offset = 0;
+        uint32_t end = 0;
+        // The records up to the end record, or up to where the list is not sound: the walk stops at a record
+        // whose successor is not a record, having taken it.
+        while (buffer.ContainsAt(data, offset)) {
+            auto* rec = reinterpret_cast<CBarItem*>(data + offset);
+            if (rec->IsEndRecord()) {
+                break;
             }
-            const int16_t ta = a->GetSignedTime();
-            const int16_t tb = b->GetSignedTime();
-            if (ta > tb || (ta == tb && SortItemsTieBreak(a, b))) {
-                if (!ExchangeRecords(reinterpret_cast<BYTE*>(a), reinterpret_cast<BYTE*>(b))) {
-                    return;
-                }
-                if (path.size() > 1) {
-                    path.pop_back();
+            const auto size = static_cast<uint32_t>(RecordSize(data + offset));
+            entries.push_back({ offset, size, SortKeyOf(rec) });
+            offset += size;
+            end = offset;
+        }
+        const size_t n = entries.size();
+        bool moved = false;
+        for (size_t i = 0; i + 1 < n;) {
+            const SortKey& a = entries[i].key;
+            const SortKey& b = entries[i + 1].key;
+            if (a.time > b.time || (a.time == b.time && ComesFirstAtOneTime(b, a))) {
+                std::swap(entries[i], entries[i + 1]);
+                moved = true;
+                if (i > 0) {
+                    --i;
                 }
             } else {
-                path.push_back(static_cast<uint32_t>(reinterpret_cast<BYTE*>(b) - data));
+                ++i;
             }
         }
+        if (!moved) {
+            return;
+        }
+        thread_local std::vector<BYTE> sorted;
+        sorted.resize(end);
+        BYTE* to = sorted.data();
+        for (const Entry& e : entries) {
+            std::memcpy(to, data + e.offset, e.size);
+            to += e.size;
+        }
+        std::memcpy(data, sorted.data(), end);
     } catch (const std::bad_alloc&) {
-        // Out of memory for the walk: the sort stops where it is.
+        // Out of memory for the walk: the records stay as they are.
     }
 }
 

@@ -71,7 +71,8 @@ public:
             using difference_type = std::ptrdiff_t;
 
             Iterator() = default;
-            CBarItem* operator*() const;
+            CBarItem* operator*() const { return m_trkBar != nullptr ? m_rec : nullptr; }
+            // Inline: walks are much of an import's and a layout's time.
             Iterator& operator++();
             void operator++(int) { ++*this; }
             bool operator==(std::default_sentinel_t) const { return m_trkBar == nullptr; }
@@ -81,6 +82,24 @@ public:
             Iterator(const CTrkBar* trkBar, uint32_t offset);
             // Moves on to the first live record at or after the place; at the end record the walk ends.
             void SkipRemoved();
+            // The first live record at or after `offset` in a buffer whose first record is `data` (as the buffer
+            // answers it now), `offset` moved on to it; null at the end record or where the list is not sound.
+            static CBarItem* FirstLiveFrom(const CItemBuffer& buffer, BYTE* data, uint32_t& offset)
+            {
+                for (;;) {
+                    if (!buffer.ContainsAt(data, offset)) {
+                        return nullptr;
+                    }
+                    BYTE* rec = data + offset;
+                    if (::IsEndRecord(rec)) {
+                        return nullptr;
+                    }
+                    if (!::IsRemovedRecord(rec)) {
+                        return reinterpret_cast<CBarItem*>(rec);
+                    }
+                    offset += static_cast<uint32_t>(::RecordSize(rec));
+                }
+            }
 
             const CTrkBar* m_trkBar { nullptr };
             uint32_t m_offset { 0 };
@@ -397,6 +416,19 @@ public:
     /// Item order
     // True when b must come before a at equal times.
     static bool SortItemsTieBreak(CBarItem* a, CBarItem* b);
+    // What the item order reads of a record: its time and its kind at one time.
+    struct SortKey {
+        int16_t time { 0 };
+        bool rhythm { false };    // a note, rest or raw note
+        bool noteOrRaw { false }; // a note or raw note
+        bool clefOrOttava { false };
+        bool tuplet { false };
+        int16_t firstHead { 0 }; // a note's first head's onset offset
+        uint16_t endPos { 0 };   // a tuplet's end position
+    };
+    static SortKey SortKeyOf(CBarItem* item);
+    // SortItemsTieBreak on the records' keys: whether b comes before a at their one time.
+    static bool ComesFirstAtOneTime(const SortKey& b, const SortKey& a);
     // Order of the sorted view: negative when a comes first.
     static int CompareItemPtrs(CBarItem* a, CBarItem* b);
 
@@ -427,11 +459,30 @@ private:
     // The record at a byte offset when it lies wholly inside the buffer, else null.
     CBarItem* RecordAt(uint32_t offset) const { return reinterpret_cast<CBarItem*>(Buffer().RecordAt(offset)); }
     CBarItem* Walk(CBarItem* rec, bool wantRemoved) const;
-    // Exchanges the adjacent records a and b; false when no scratch room could be had.
-    bool ExchangeRecords(BYTE* a, BYTE* b);
     // Places the voice's notes and rests by their times: all of them, or those `only` marks (by their order among
     // the voice's notes and rests) and the grace notes and clefs that lead them.
     void RespaceVoice(int voice, const std::vector<bool>* only);
     // A live item of the given voice and type, or of the note's kind, found by a predicate.
     template <class Match> CBarItem* FindFirst(Match match);
 };
+
+inline CTrkBar::LiveRange::Iterator& CTrkBar::LiveRange::Iterator::operator++()
+{
+    if (m_trkBar == nullptr) {
+        return *this;
+    }
+    // The item in hand may have grown or moved with its buffer: its size is read where it lies now. Nothing runs
+    // between that and finding the next live record, so one look-up of the buffer's block serves the whole step.
+    const CItemBuffer buffer = m_trkBar->Buffer();
+    BYTE* data = buffer.GetData();
+    if (!buffer.ContainsAt(data, m_offset)) {
+        m_trkBar = nullptr;
+        return *this;
+    }
+    m_offset += static_cast<uint32_t>(::RecordSize(data + m_offset));
+    m_rec = FirstLiveFrom(buffer, data, m_offset);
+    if (m_rec == nullptr) {
+        m_trkBar = nullptr;
+    }
+    return *this;
+}

@@ -295,7 +295,15 @@ int CTrkBar::CollectAttached(CBarItem* note, std::vector<CBarItem*>& items, int1
     const int pos = note->GetPos();
     auto live = [voice](CBarItem* rec) { return !rec->IsRemoved() && rec->GetVoice() == voice; };
     if (kind == 1 || kind == 4 || kind == 5) {
-        for (CBarItem* rec = GetItemBuffer(); rec != nullptr && !rec->IsEndRecord(); rec = NextRecord(rec)) {
+        // Nothing here changes the buffer: its block is looked up once for the whole walk.
+        const CItemBuffer buffer = Buffer();
+        BYTE* data = buffer.GetData();
+        for (uint32_t offset = 0; buffer.ContainsAt(data, offset);
+             offset += static_cast<uint32_t>(RecordSize(data + offset))) {
+            auto* rec = reinterpret_cast<CBarItem*>(data + offset);
+            if (rec->IsEndRecord()) {
+                break;
+            }
             if (!live(rec)) {
                 continue;
             }

@@ -112,6 +112,24 @@ TEST_F(NoteLayout, SecondsAndDotsOnEitherSideOfTheStem)
     }
 }
 
+// Heads on one line and staff compare equal: sorting moves the others around them and keeps their own order.
+TEST_F(NoteLayout, HeadsOnOneLineKeepTheirOrderWhileTheOthersMove)
+{
+    for (const bool up : { false, true }) {
+        NoteSpec spec = Chord({}, up);
+        spec.heads = { HeadSpec { .line = 4, .key = 71 }, HeadSpec { .line = 4, .key = 70 },
+                       HeadSpec { .line = static_cast<int8_t>(up ? 2 : 6), .key = 60 },
+                       HeadSpec { .line = 4, .key = 72 } };
+        ItemFixture item(fixture::Note(spec));
+        CNote* note = item.As<CNote>();
+        note->Layout();
+        std::vector<int> keys;
+        for (int h = 0; h < note->GetHeadCount(); ++h)
+            keys.push_back(note->GetHeadKey(h));
+        EXPECT_EQ(keys, (std::vector<int> { 60, 71, 70, 72 })) << (up ? "stem up" : "stem down");
+    }
+}
+
 TEST_F(NoteLayout, HeadsOnOtherStavesAndHiddenHeadsSortApart)
 {
     NoteSpec spec = Chord({}, false);

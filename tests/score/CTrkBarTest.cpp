@@ -2,6 +2,7 @@
 // queries, cloning and releasing.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -412,11 +413,21 @@ TEST(TrkBar, SortOrdersByTimeThenByKindAndIsStable)
           { big, Of(kClefItem, 0, 2), NoteAt(480, 3), Of(kClefItem, 480, 4) },
           { 2, 4, 9, 3 } },
     };
+    // A record's stored bytes, by the tag its position holds: the sort moves whole records of differing sizes.
+    auto contents = [](CTrkBar& bar) {
+        std::map<int, Bytes> byTag;
+        for (CBarItem* rec : fixture::Records(bar, true)) {
+            byTag[rec->GetPos()] = Bytes(rec->Rec(), rec->Rec() + rec->GetSize() - ItemRecord::kObjectWord);
+        }
+        return byTag;
+    };
     for (const Case& c : cases) {
         TrkBarFixture bar(c.records);
         const uint32_t count = bar->GetByteCount();
+        const std::map<int, Bytes> before = contents(bar.Bar());
         bar->SortItems();
         EXPECT_EQ(Positions(bar.Bar(), true), c.expected) << c.name;
+        EXPECT_EQ(contents(bar.Bar()), before) << c.name << ": each record keeps its bytes";
         EXPECT_EQ(bar->GetByteCount(), count) << c.name;
         EXPECT_TRUE(fixture::RecordAt(bar.Bar(), static_cast<int>(c.records.size()))->IsEndRecord()) << c.name;
     }
