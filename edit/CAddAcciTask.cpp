@@ -131,11 +131,6 @@ void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* star
         int head = startHead;
         // A chain holds no more ties than the score has measures times notes; the bound stops a damaged loop.
         for (int guard = 0; guard < 4096; ++guard) {
-            // A tie found from the head takes the head's pitch as its pair: one that may lie in the measure before
-            // is saved before the look-up can change it (the head's own links need not have reached it).
-            if (!forward && bar > 0 && !BackupTrackBar(m_track, bar - 1)) {
-                ThrowMemoryError();
-            }
             CTieType* tie = forward ? trkBar->FindTieFrom(note, static_cast<int16_t>(head))
                                     : trkBar->FindTieTo(note, static_cast<int16_t>(head));
             if (tie == nullptr) {
