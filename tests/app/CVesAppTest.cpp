@@ -888,7 +888,10 @@ TEST_F(VesAppTest, AModifierLetGoAfterAClickIsNotHeldForTheNextMenuCommand)
     // The keys go to the score's window, as the frame hands them on to it; the input is taken by the program's own
     // pumping, whose filter sees each message before it is dispatched.
     pane->SetFocus();
-    ScriptedInput().KeyDown(VK_MENU).Click(pane->m_hWnd, 4, 4).Wait(1000);
+    // The pointer goes back where it was for the tests after this one.
+    POINT pointer {};
+    ::GetCursorPos(&pointer);
+    ScriptedInput().KeyDown(VK_MENU).Click(pane->m_hWnd, 4, 4);
     apptest::Pump();
     ASSERT_TRUE(GetModifierKeys().alt) << "the click found Alt held";
     ScriptedInput().KeyUp(VK_MENU);
@@ -902,4 +905,5 @@ TEST_F(VesAppTest, AModifierLetGoAfterAClickIsNotHeldForTheNextMenuCommand)
     for (CBarItem* item : doc->GetScore()->GetTrackBar(0, 0)->LiveItems())
         tuplets += item->GetType() == kTupletItem ? 1 : 0;
     EXPECT_EQ(tuplets, 1) << "the triplet was made as with Alt held";
+    ::SetCursorPos(pointer.x, pointer.y);
 }
