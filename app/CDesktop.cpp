@@ -7,6 +7,7 @@
 #include "draw/CArtist.h"
 #include "draw/CurrentContext.h"
 #include "edit/CNumeric.h"
+#include "foundation/InputState.h"
 #include "foundation/Profile.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/registry/Registry.h"
@@ -45,6 +46,15 @@ void CDesktop::OnChar(UINT ch, UINT repeat, UINT flags)
         return;
     }
     CMDIFrameWnd::OnChar(ch, repeat, flags);
+}
+
+BOOL CDesktop::PreTranslateMessage(MSG* msg)
+{
+    // The frame sees the key messages of its windows and of the tool windows: a modifier let go anywhere is no
+    // longer held for the commands that follow.
+    if (msg != nullptr && (msg->message == WM_KEYUP || msg->message == WM_SYSKEYUP))
+        ForgetReleasedModifierKey(static_cast<int>(msg->wParam));
+    return CMDIFrameWnd::PreTranslateMessage(msg);
 }
 
 void CDesktop::OnActivateApp(BOOL active, DWORD threadId)

@@ -1,7 +1,8 @@
 #pragma once
 // The program's main window: the multiple-document frame holding the score windows and tool windows, with the
 // standard, main and transport bars along its top and the status bar below. It keeps its placement and its bars'
-// state in the registry when it closes or the session ends, and hands typed characters to a number being edited.
+// state in the registry when it closes or the session ends, hands typed characters to a number being edited, and
+// clears the flag of a modifier key that is let go.
 
 #include <array>
 #include <vector>
@@ -42,6 +43,7 @@ protected:
     void OnClose() override;
     void OnEndSession(BOOL ending) override;
     void GetMessageString(UINT id, CString& message) const override;
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 private:
     CMDIClientWnd m_client;

@@ -42,10 +42,12 @@ void CAddAcciTask::ProcessItem()
     int16_t firstBar = m_bar;
     int16_t lastBar = m_bar;
     note->GetBarRange(&firstBar, &lastBar, m_trkBarRec);
-    for (int bar = firstBar; bar <= lastBar; ++bar) {
-        SaveAccidentalReach(bar);
+    // The note's own measures; the accidental update saves another track's measure itself before it rewrites a head
+    // there.
+    if (!BackupTrackBars(m_track, firstBar, m_track, lastBar)) {
+        ThrowMemoryError();
     }
-    // Saving measures the areas of what it saved, other track measures among them.
+    // Saving measures the areas of what it saved.
     m_trkBarRec->SetContext();
     // From a click on the page rather than a menu or key: the click's own press, though its release came since.
     const bool buttonDown = IsPressBeingHandled() != FALSE;
@@ -108,20 +110,6 @@ void CAddAcciTask::ProcessItem()
     SetChanged(true);
 }
 
-void CAddAcciTask::SaveAccidentalReach(int bar)
-{
-    CTrkBar* trkBar = m_score->GetTrackBar(m_track, bar);
-    if (trkBar == nullptr) {
-        return;
-    }
-    int first = m_track;
-    int last = m_track;
-    trkBar->GetAccidentalReach(&first, &last);
-    if (!BackupTrackBars(first, bar, last, bar)) {
-        ThrowMemoryError();
-    }
-}
-
 void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* startNote, int startHead, int code)
 {
     for (bool forward : { false, true }) {
@@ -131,11 +119,6 @@ void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* star
         int head = startHead;
         // A chain holds no more ties than the score has measures times notes; the bound stops a damaged loop.
         for (int guard = 0; guard < 4096; ++guard) {
-            // A tie found from the head takes the head's pitch as its pair: one that may lie in the measure before
-            // is saved before the look-up can change it (the head's own links need not have reached it).
-            if (!forward && bar > 0 && !BackupTrackBar(m_track, bar - 1)) {
-                ThrowMemoryError();
-            }
             CTieType* tie = forward ? trkBar->FindTieFrom(note, static_cast<int16_t>(head))
                                     : trkBar->FindTieTo(note, static_cast<int16_t>(head));
             if (tie == nullptr) {
@@ -164,7 +147,9 @@ void CAddAcciTask::FollowTies(CTrkBar* startTrkBar, int startBar, CRawNote* star
                 otherBar >= m_score->GetBarCount()) {
                 break;
             }
-            SaveAccidentalReach(otherBar);
+            if (!BackupTrackBar(m_track, otherBar)) {
+                ThrowMemoryError();
+            }
             CTrkBar* otherTrkBar = m_score->GetTrackBar(m_track, otherBar);
             otherTrkBar->SetContext();
             auto* otherNote = static_cast<CRawNote*>(other);

@@ -1,8 +1,8 @@
 #pragma once
 // Sets (or, with a negative code, removes) the accidental of the selected heads. The heads tied to a changed head,
 // in whatever measure, take the same accidental; with Ctrl and a mouse button held so do the later notes of the
-// voice on the same line in the measure. Each note's measures are saved as it is reached, with those of the
-// tracks whose heads share its staves (their shown accidentals follow its heads).
+// voice on the same line in the measure. Each note's measures are saved as it is reached; the accidental update
+// saves those of the tracks whose heads share its staves before it rewrites their shown accidentals.
 
 #include "foundation/CommandIds.h"
 #include "score/CCruise.h"
@@ -27,9 +27,6 @@ public:
     void ProcessItem() override;
 
 private:
-    // Saves the track measures at `bar` whose heads the accidental update may rewrite: the note's own and those
-    // of the tracks whose heads share a staff with it.
-    void SaveAccidentalReach(int bar);
     // Gives the heads along a head's tie chain (backward and forward) the code.
     void FollowTies(CTrkBar* trkBar, int bar, CRawNote* note, int head, int code);
 };

@@ -149,6 +149,30 @@ void ReadModifierKeys(UINT mouseFlags)
     keys.capsLock = (GetKeyState(VK_CAPITAL) & 0x0001) != 0;
 }
 
+void ForgetReleasedModifierKey(int virtualKey)
+{
+    ModifierKeys& keys = GetModifierKeys();
+    switch (virtualKey) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        keys.shift = keys.shift && IsShiftDown();
+        break;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        keys.ctrl = keys.ctrl && IsCtrlDown();
+        break;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+        keys.alt = keys.alt && IsAltDown();
+        break;
+    default:
+        break;
+    }
+}
+
 int GetMenuBarHeight()
 {
     return GetSystemMetrics(SM_CYMENU);

@@ -58,6 +58,10 @@ private:
 // Stores Shift, Ctrl and Alt (held) and Caps Lock (toggled) in the program's modifier flags
 // (foundation/ModifierKeys.h). With a mouse message's flags, Shift and Ctrl are taken from them.
 void ReadModifierKeys(UINT mouseFlags = 0);
+// A key let go: when it is Shift, Ctrl or Alt and no key of that kind is held now, its flag no longer says it is
+// held. The flags keep what the last press found otherwise, so a command chosen after the key was let go (from a
+// menu or by a key) does not act as though it were still held.
+void ForgetReleasedModifierKey(int virtualKey);
 
 // The height of a one-line menu bar.
 int GetMenuBarHeight();

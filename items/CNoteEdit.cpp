@@ -138,11 +138,6 @@ void CNote::ShiftLine(int16_t i, int16_t delta, bool spanners)
             }
         }
         if (ties & HeadRecord::kGlissEnds) {
-            // The finder writes the head's key into the gliss it finds, which may lie in the measure before: that
-            // measure is saved before the look.
-            if (CScore* score = trkBar->FindScore(); score != nullptr && trkBar->GetMeasure() > 0) {
-                SaveHolder(trkBar, score->GetTrackBar(trkBar->GetTrackIndex(), trkBar->GetMeasure() - 1));
-            }
             if (CTieType* gliss = trkBar->FindGlissTo(this, i)) {
                 SaveHolder(trkBar, Current().foundTrkBar);
                 gliss->SetPairId(static_cast<BYTE>(GetHeadKey(i) & 0x7F));

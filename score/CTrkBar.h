@@ -204,9 +204,6 @@ public:
     // it needs against the key and the earlier accidentals of its line in the measure; notes that changed are laid
     // out again.
     void UpdateAccidentals();
-    // The tracks whose heads UpdateAccidentals may rewrite: those whose heads can reach a staff this track's
-    // heads are on. A task saves their measures before it updates the accidentals.
-    void GetAccidentalReach(int* firstTrack, int* lastTrack);
     // After a clef change at a position: moves the heads of the notes from there on, up to the track's next clef
     // change, from the lines the former clef kind gave them to those of the clef now in force (pitches stay); key
     // changes on the way take that clef and the accidentals of every measure touched are worked out again. A

@@ -10,6 +10,8 @@
 #include "score/CBarItem.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
+#include "score/ContextScope.h"
 
 template <class Match> CBarItem* CTrkBar::FindFirst(Match match)
 {
@@ -21,6 +23,24 @@ template <class Match> CBarItem* CTrkBar::FindFirst(Match match)
     }
     return nullptr;
 }
+
+namespace {
+
+// A tie or glissando looked up from the note it ends on may lie in the measure before, which the edit of that note
+// need not have saved: the measure holding it is saved (in the document's current task) before the item changes.
+void SaveBeforeLinkChange(CTrkBar* holder)
+{
+    CScore* score = holder->FindScore();
+    CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
+    if (doc == nullptr) {
+        return;
+    }
+    // Saving measures what it saved, which sets the context; the caller reads the found measure from it.
+    CContextScope context;
+    doc->BackupTrackBar(holder->GetMeasure(), holder->GetTrackIndex());
+}
+
+} // namespace
 
 CTieType* CTrkBar::FindLinkedItem(CRawNote* note, int16_t head, BYTE type, int16_t end, bool continued)
 {
@@ -53,6 +73,9 @@ CTieType* CTrkBar::FindLinkedItem(CRawNote* note, int16_t head, BYTE type, int16
         });
         if (found != nullptr) {
             auto* span = static_cast<CTieType*>(found);
+            if (span->GetPairId() != pairId) {
+                SaveBeforeLinkChange(this);
+            }
             span->SetPairId(pairId);
             return span;
         }

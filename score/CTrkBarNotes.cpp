@@ -175,26 +175,6 @@ void CTrkBar::GetClefAndKeyInForce(uint16_t pos, int16_t* clef, int16_t* key) co
         *key = IsValidKey(k) ? k : 0;
 }
 
-void CTrkBar::GetAccidentalReach(int* firstTrack, int* lastTrack)
-{
-    const int track = GetTrackIndex();
-    int low = track;
-    int high = track;
-    for (CBarItem* rec : LiveItems()) {
-        if (rec->GetType() != kNoteItem)
-            continue;
-        auto* note = static_cast<CRawNote*>(rec);
-        for (int h = 0; h < note->GetHeadCount(); ++h) {
-            low = std::min(low, track + note->GetHeadStaffOffset(h));
-            high = std::max(high, track + note->GetHeadStaffOffset(h));
-        }
-    }
-    CScore* score = FindScore();
-    const int last = score != nullptr ? score->GetTrackCount() - 1 : track;
-    *firstTrack = std::clamp(low - kStaffReach, 0, std::max(last, 0));
-    *lastTrack = std::clamp(high + kStaffReach, 0, std::max(last, 0));
-}
-
 void CTrkBar::UpdateAccidentals()
 {
     CScore* score = FindScore();

@@ -26,7 +26,9 @@
 #include "edit/CLyricWnd.h"
 #include "edit/CNumeric.h"
 #include "edit/CTextEdit.h"
+#include "foundation/CommandIds.h"
 #include "foundation/CurrentTool.h"
+#include "foundation/ModifierKeys.h"
 #include "foundation/Profile.h"
 #include "platform/app/CCmdUI.h"
 #include "platform/app/CDocTemplate.h"
@@ -38,11 +40,15 @@
 #include "platform/shell/SingleInstance.h"
 #include "platform/win/Accelerator.h"
 #include "platform/win/Menu.h"
+#include "platform/win/ScriptedInput.h"
 #include "platform/win/Window.h"
+#include "score/CBarItem.h"
 #include "score/CPreferences.h"
 #include "score/CScore.h"
 #include "score/CTrack.h"
+#include "score/CTrkBar.h"
 #include "score/CVesDoc.h"
+#include "score/ItemTypes.h"
 #include "score/StaffNameWidth.h"
 #include "score/TransportState.h"
 #include "tests/support/ScoreBuilders.h"
@@ -851,4 +857,54 @@ TEST_F(VesAppTest, AcceptedPreferencesRepaintTheGraphicWindowsKeyboard)
     SetDialogResponder({});
     RECT update {};
     EXPECT_TRUE(keys->GetUpdateRect(&update)) << "the keys are drawn again with the names the preferences set";
+}
+
+// Alt held for a click on the page and then let go: Notes > Triplet chosen after it makes the triplet, as without
+// Alt (with Alt held it only turns the tuplet signs of the notes' beams, and these quarters have none).
+TEST_F(VesAppTest, AModifierLetGoAfterAClickIsNotHeldForTheNextMenuCommand)
+{
+    auto source = std::make_unique<CVesDoc>();
+    source->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
+    ASSERT_TRUE(source->GetScore()->BuildStructure(2, 1));
+    source->LayoutAllPages(FALSE);
+    std::vector<fixture::Bytes> quarters;
+    for (int16_t time = 0; time < 1440; time = static_cast<int16_t>(time + 480)) {
+        fixture::NoteSpec note { .time = time, .pos = static_cast<uint16_t>(100 + time / 3), .value = 3 };
+        note.heads = { fixture::HeadSpec { .line = 0, .key = 71, .playLength = 480 } };
+        quarters.push_back(fixture::Note(note));
+    }
+    fixture::AddTrackItems(*source->GetScore(), 0, 0, quarters);
+    source->LayoutAllPages(FALSE);
+    const fixture::Bytes bytes = fixture::SaveToBytes(*source);
+    const fs::path path = m_dir / "quarters.brv";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(Start({ path.string() }));
+    apptest::Pump();
+    app->OnIdle(0);
+    CVesDoc* doc = app->GetActiveDoc();
+    ASSERT_NE(doc, nullptr);
+    CWnd* pane = doc->GetPagePaneWindow(0);
+    ASSERT_NE(pane, nullptr);
+    // The keys go to the score's window, as the frame hands them on to it; the input is taken by the program's own
+    // pumping, whose filter sees each message before it is dispatched.
+    pane->SetFocus();
+    // The pointer goes back where it was for the tests after this one.
+    POINT pointer {};
+    ::GetCursorPos(&pointer);
+    ScriptedInput().KeyDown(VK_MENU).Click(pane->m_hWnd, 4, 4);
+    apptest::Pump();
+    ASSERT_TRUE(GetModifierKeys().alt) << "the click found Alt held";
+    ScriptedInput().KeyUp(VK_MENU);
+    apptest::Pump();
+    // As the menus send their commands.
+    const HWND frame = app->GetDesktop()->m_hWnd;
+    ::PostMessage(frame, WM_COMMAND, Cmd::kSelectAll, 0);
+    ::PostMessage(frame, WM_COMMAND, Cmd::kTriplet, 0);
+    apptest::Pump();
+    int tuplets = 0;
+    for (CBarItem* item : doc->GetScore()->GetTrackBar(0, 0)->LiveItems())
+        tuplets += item->GetType() == kTupletItem ? 1 : 0;
+    EXPECT_EQ(tuplets, 1) << "the triplet was made as with Alt held";
+    ::SetCursorPos(pointer.x, pointer.y);
 }

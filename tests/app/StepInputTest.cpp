@@ -132,6 +132,17 @@ protected:
         return text;
     }
     void Key(UINT code, bool isChar = true) { EXPECT_TRUE(m_wnd->OnStepKey(code, isChar)) << code; }
+    // Three quarter rests, then a half note from beat 4, tied into the next measure; the cursor after it, the quarter
+    // chosen again.
+    void EnterTieOverTheBarline()
+    {
+        m_wnd->SetNoteValue(2);
+        for (int i = 0; i < 3; ++i)
+            Key(' ');
+        m_wnd->SetNoteValue(1);
+        Key(VK_RETURN, false);
+        m_wnd->SetNoteValue(2);
+    }
     // What is wrong with the ties of the cursor's track: a tie whose first or last note is missing, a head marked as
     // starting or ending a tie that is not there. Empty when nothing is.
     std::string TieFaults()
@@ -722,15 +733,9 @@ TEST_F(StepInput, OverwritingATiedNoteLeavesNoTiePointingIntoTheStep)
         std::function<void()> before; // ends with the cursor on the tied note
         std::string expected;         // after a D is entered there
     };
-    // Three quarter rests, then a longer note from beat 4 tied into the next measure; the cursor ends on its second
-    // piece.
+    // The tie over the barline, the cursor back on its second piece.
     const auto TieOverTheBarline = [this] {
-        m_wnd->SetNoteValue(2);
-        for (int i = 0; i < 3; ++i)
-            Key(' ');
-        m_wnd->SetNoteValue(1);
-        Key(VK_RETURN, false);
-        m_wnd->SetNoteValue(2);
+        EnterTieOverTheBarline();
         Key(VK_LEFT, false);
     };
     const std::vector<Case> cases = {
@@ -903,13 +908,7 @@ TEST_F(StepInput, AStepMovingANoteTiedFromTheMeasureBeforeUndoesTheTie)
     for (const int bar : { 1, 3 }) {
         SCOPED_TRACE("tie into measure " + std::to_string(bar));
         Make(4, 3, 1, bar - 1);
-        // Three quarter rests and a half note from beat 4, tied into the next measure; the cursor after it.
-        m_wnd->SetNoteValue(2);
-        for (int i = 0; i < 3; ++i)
-            Key(' ');
-        m_wnd->SetNoteValue(1);
-        Key(VK_RETURN, false);
-        m_wnd->SetNoteValue(2);
+        EnterTieOverTheBarline();
         // The tied note and the tie's end off the spaced place, as a sideways drag leaves them.
         constexpr uint16_t kDragged = 80;
         const auto tie = [this, bar] {

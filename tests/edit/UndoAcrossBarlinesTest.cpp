@@ -11,6 +11,7 @@
 #include "edit/CAddAcciTask.h"
 #include "edit/CAddTieTask.h"
 #include "edit/CAddTupletTask.h"
+#include "edit/CDurationTask.h"
 #include "edit/CEraseTask.h"
 #include "edit/CGraceTask.h"
 #include "edit/CJustifyTask.h"
@@ -20,6 +21,7 @@
 #include "foundation/ResString.h"
 #include "items/BeamRecord.h"
 #include "items/CRawNote.h"
+#include "items/CTieType.h"
 #include "items/ItemShared.h"
 #include "items/KeyClefTables.h"
 #include "items/NoteRecord.h"
@@ -180,6 +182,15 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
         f.Score().GetTrackBar(1, 0)->UpdateAccidentals();
         ASSERT_TRUE(static_cast<CRawNote*>(f.Notes(0, 0).at(3))->IsHeadAccidentalShown(0));
     };
+    // The tie into measure 1 with its pair not yet known (0, as a file may hold it): looked up from the note it ends
+    // on, it takes that head's pitch as its pair, in measure 0, which an edit of measure 1 need not have saved.
+    const auto unknownPair = [](UndoAcrossBarlines& f) {
+        for (CBarItem* item : fixture::Records(*f.Score().GetTrackBar(0, 0))) {
+            if (item->GetType() == kTieItem) {
+                static_cast<CTieType*>(item)->SetPairId(0);
+            }
+        }
+    };
     const std::vector<Case> cases = {
         { "delete accidental of a head on the staff above",
           CAddAcciTask::kDeleteCommand,
@@ -206,6 +217,8 @@ TEST_F(UndoAcrossBarlines, UndoGivesBackTheNeighbouringMeasure)
               BYTE* ties = static_cast<CRawNote*>(f.Notes(1).at(0))->GetHead(0) + HeadRecord::kTies;
               StoreU8(ties, static_cast<BYTE>(LoadU8(ties) & ~HeadRecord::kTieEnds));
           } },
+        { "to rest: a note a tie of unknown pair runs into", CDurationTask::kToRestCommand, { { 1, 0 } }, unknownPair },
+        { "voice 2: a note a tie of unknown pair runs into", Cmd::kVoice2, { { 1, 0 } }, unknownPair },
         // Respacing moves the end of the tie from the measure before.
         { "justify a measure a tie runs into",
           CJustifyTask::kCommand,
