@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,7 +49,7 @@ const fs::path& WorkDir()
     return dir;
 }
 
-bool PrintOnce(const fs::path& source, RunFigures* figures)
+bool PrintOnce(const fs::path& source, RunFigures* figures, const fs::path& configDir)
 {
     const fs::path copy = WorkDir() / source.filename();
     if (!fs::exists(copy))
@@ -57,7 +58,7 @@ bool PrintOnce(const fs::path& source, RunFigures* figures)
     fs::remove(phases);
     const auto start = std::chrono::steady_clock::now();
     long peakKb = 0;
-    if (!RunPrintCommand(WorkDir() / "config", copy, &peakKb, &phases))
+    if (!RunPrintCommand(configDir, copy, &peakKb, &phases))
         return false;
     figures->wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     figures->peakKb = peakKb;
@@ -95,14 +96,15 @@ void Report(benchmark::State& state, const std::vector<RunFigures>& runs, int fi
     state.counters["files"] = files;
 }
 
-void PrintFiles(benchmark::State& state, const std::vector<fs::path>& files)
+void PrintFiles(benchmark::State& state, const std::vector<fs::path>& files,
+                const fs::path& configDir = WorkDir() / "config")
 {
     std::vector<RunFigures> runs;
     for (auto _ : state) {
         double iterationMs = 0;
         for (const fs::path& file : files) {
             RunFigures figures;
-            if (!PrintOnce(file, &figures)) {
+            if (!PrintOnce(file, &figures, configDir)) {
                 state.SkipWithError(("the print of " + file.filename().string() + " failed").c_str());
                 return;
             }
@@ -124,6 +126,23 @@ void PrintOneNote(benchmark::State& state)
     PrintFiles(state, { file });
 }
 BENCHMARK(PrintOneNote)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+
+// The same print with settings such as a person's: recent files, which the program sets again as it ends.
+void PrintOneNoteWithRecentFiles(benchmark::State& state)
+{
+    const fs::path file = WorkDir() / "one-note.mid";
+    MidiTrackBytes track;
+    track.NoteOn(0, 0, 60, 80).NoteOff(480, 0, 60);
+    WriteBytes(file, MidiImage(0, 480, { track.End() }));
+    const fs::path config = WorkDir() / "config-recent";
+    fs::create_directories(config / "brevano" / "registry");
+    std::ofstream(config / "brevano" / "registry" / "HKEY_CURRENT_USER.txt")
+        << "key \"Software\\Talvenor Dorir Software\\Talvenor Brevano\\1.0\\Recent File List\"\n"
+        << "  string \"File1\" \"" << (WorkDir() / "first.brv").string() << "\"\n"
+        << "  string \"File2\" \"" << (WorkDir() / "second.brv").string() << "\"\n";
+    PrintFiles(state, { file }, config);
+}
+BENCHMARK(PrintOneNoteWithRecentFiles)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // One case per corpus file and one for them all; none when the corpus is not installed.
 const bool g_registered = [] {

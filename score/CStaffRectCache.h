@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/CRect.h"
 #include "platform/core/WinTypes.h"
 
 class CLine;

@@ -571,6 +571,12 @@ HKEY RegistryAddHandle(Store& s, OpenKey open)
     return reinterpret_cast<HKEY>(value);
 }
 
+bool Holds(const Value& value, DWORD type, const BYTE* data, DWORD size)
+{
+    return value.type == type && value.data.size() == size &&
+           (size == 0 || std::memcmp(value.data.data(), data, size) == 0);
+}
+
 std::string NameOf(LPCSTR name)
 {
     return name ? std::string(name) : std::string();
@@ -670,6 +676,13 @@ LONG RegSetValueEx(HKEY handle, LPCSTR name, DWORD, DWORD type, const BYTE* data
     KeyAccess a(handle);
     if (a.error)
         return a.error;
+    // A value set to what it holds changes nothing, so the store is not written again: every write waits for the
+    // disk, and the program sets its recent files at every exit (a print's too) whether they changed or not. A
+    // store that could not be read, or was read damaged, is written as before.
+    const auto held = a.key->values.find(Fold(valueName));
+    if (held != a.key->values.end() && Holds(held->second, type, data, size) && a.root->writable &&
+        !a.root->damagedText)
+        return ERROR_SUCCESS;
     return Commit(a.s, *a.root, [&] {
         Value& value = a.key->values[Fold(valueName)];
         if (value.name.empty())

@@ -328,6 +328,48 @@ TEST_F(RegistryTest, EveryChangeReplacesTheFileWhole)
     RegCloseKey(key);
 }
 
+TEST_F(RegistryTest, AValueSetToWhatItHoldsLeavesTheFileAlone)
+{
+    HKEY key = Create("Software\\Same");
+    ASSERT_EQ(Set(key, "File1", REG_SZ, Bytes("/home/a.brv")), ERROR_SUCCESS);
+    ASSERT_EQ(Set(key, "Count", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
+    ASSERT_EQ(Set(key, "Empty", REG_BINARY, {}), ERROR_SUCCESS);
+    // A line only this test writes, the store in memory untouched: it stays as long as the file is not written.
+    const std::string marked = StoreText() + "# not written since\n";
+    std::ofstream(m_folder / "HKEY_CURRENT_USER.txt", std::ios::binary) << marked;
+
+    EXPECT_EQ(Set(key, "File1", REG_SZ, Bytes("/home/a.brv")), ERROR_SUCCESS);
+    EXPECT_EQ(Set(key, "FILE1", REG_SZ, Bytes("/home/a.brv")), ERROR_SUCCESS);
+    EXPECT_EQ(Set(key, "Count", REG_DWORD, {3, 0, 0, 0}), ERROR_SUCCESS);
+    EXPECT_EQ(Set(key, "Empty", REG_BINARY, {}), ERROR_SUCCESS);
+    EXPECT_EQ(StoreText(), marked);
+
+    // Anything else is a change, written at once.
+    const struct {
+        const char* what;
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    } changes[] = {
+        {"the same bytes as another type", "Count", REG_BINARY, {3, 0, 0, 0}},
+        {"other bytes", "File1", REG_SZ, Bytes("/home/b.brv")},
+        {"one byte more", "File1", REG_SZ, Bytes("/home/b.brvx")},
+        {"bytes for none", "Empty", REG_BINARY, {0}},
+        {"a new value", "File2", REG_SZ, Bytes("/home/a.brv")},
+    };
+    for (const auto& change : changes) {
+        std::ofstream(m_folder / "HKEY_CURRENT_USER.txt", std::ios::binary) << StoreText() << "# marked\n";
+        EXPECT_EQ(Set(key, change.name, change.type, change.data), ERROR_SUCCESS) << change.what;
+        EXPECT_EQ(StoreText().find("# marked"), std::string::npos) << change.what;
+        ReloadRegistryStore();
+        RegCloseKey(key);
+        key = Open("Software\\Same");
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(Get(key, change.name), std::make_pair(change.type, change.data)) << change.what;
+    }
+    RegCloseKey(key);
+}
+
 TEST_F(RegistryTest, AFailedWriteChangesNothing)
 {
     HKEY key = Create("Software\\F");
