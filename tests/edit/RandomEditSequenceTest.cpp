@@ -201,6 +201,19 @@ TEST_F(RandomEdits, TremolosKeepTheVoicesTimesWhole)
     }
 }
 
+// The Tuplet command with the voices' times checked: seed 31 selects the notes of measures 6-7 of the first track
+// and types 121 into the dialog's ratio field at step 10. The ratio stretches the notes so far that the voice runs
+// past a measure's 16-bit times: the notes were left at wrapped times (39600, 47520, 55440, then 0), where the
+// command must be refused with the score as it was.
+TEST_F(RandomEdits, TupletsWithLargeTypedNumbersKeepTheVoicesTimesWhole)
+{
+    constexpr UINT kTupletCommand = 35303;
+    fixture::RandomEditSequence sequence(31, { kTupletCommand });
+    sequence.SetCheckTimes(true);
+    EXPECT_EQ(sequence.Run(kSteps), "") << "Tuplet with 121 typed over two measures' notes";
+    EXPECT_EQ(sequence.Stepped().count(kTupletCommand), 1u) << "the seed no longer makes a tuplet";
+}
+
 // With the voices' times checked as well, every command. Seeds 114 and 115 found Notes to Raw: the notes after a
 // converted one keep their times (the raw note holds its place in the music), and re-timing the measure, which any
 // later edit of it runs, gave the raw note no room and moved them up onto it.
