@@ -207,7 +207,7 @@ TEST_F(RandomEdits, TremolosKeepTheVoicesTimesWhole)
 // command must be refused with the score as it was.
 TEST_F(RandomEdits, TupletsWithLargeTypedNumbersKeepTheVoicesTimesWhole)
 {
-    constexpr UINT kTupletCommand = 35303;
+    const UINT kTupletCommand = Cmd::kTuplet;
     fixture::RandomEditSequence sequence(31, { kTupletCommand });
     sequence.SetCheckTimes(true);
     EXPECT_EQ(sequence.Run(kSteps), "") << "Tuplet with 121 typed over two measures' notes";
