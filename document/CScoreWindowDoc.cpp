@@ -151,9 +151,8 @@ void CScoreWindowDoc::GoToPage(int page)
 {
     if (page < 0 || page >= m_score->GetPageCount())
         return;
-    HideCursor();
-    m_cursor.page = static_cast<int16_t>(page);
-    SetCurrentPane();
+    // The cursor's page and pane as without a window, then the status bar and the view follow.
+    CVesDoc::GoToPage(page);
     RefreshStatusBar();
     if (m_view != nullptr)
         m_view->GoToPage(page);
