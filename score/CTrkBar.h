@@ -250,6 +250,11 @@ public:
     CBar* GetMeter(BYTE* meter) const;
     void InvalidateItems();
 
+    // Saves this track measure in the document's current task before a change reached from another measure's edit,
+    // which need not have saved it (an accidental of a cross-staff head, a tie's pair found from its end note). The
+    // current context stays as it was. False when the save failed: the caller leaves the measure unchanged.
+    bool SaveBeforeChangeFromOutside();
+
     /// Finders
     CTieType* FindLinkedItem(CRawNote* note, int16_t head, BYTE type, int16_t end, bool continued);
     CTieType* FindTuplet(CBarItem* note, bool last);

@@ -24,23 +24,17 @@ template <class Match> CBarItem* CTrkBar::FindFirst(Match match)
     return nullptr;
 }
 
-namespace {
-
-// A tie or glissando looked up from the note it ends on may lie in the measure before, which the edit of that note
-// need not have saved: the measure holding it is saved (in the document's current task) before the item changes.
-void SaveBeforeLinkChange(CTrkBar* holder)
+bool CTrkBar::SaveBeforeChangeFromOutside()
 {
-    CScore* score = holder->FindScore();
+    CScore* score = FindScore();
     CVesDoc* doc = score != nullptr ? score->GetDocument() : nullptr;
     if (doc == nullptr) {
-        return;
+        return true;
     }
-    // Saving measures what it saved, which sets the context; the caller reads the found measure from it.
+    // Saving measures what it saved, which sets the context; the callers go on reading theirs.
     CContextScope context;
-    doc->BackupTrackBar(holder->GetMeasure(), holder->GetTrackIndex());
+    return doc->BackupTrackBar(GetMeasure(), GetTrackIndex()) != FALSE;
 }
-
-} // namespace
 
 CTieType* CTrkBar::FindLinkedItem(CRawNote* note, int16_t head, BYTE type, int16_t end, bool continued)
 {
@@ -73,10 +67,10 @@ CTieType* CTrkBar::FindLinkedItem(CRawNote* note, int16_t head, BYTE type, int16
         });
         if (found != nullptr) {
             auto* span = static_cast<CTieType*>(found);
-            if (span->GetPairId() != pairId) {
-                SaveBeforeLinkChange(this);
+            // The tie or glissando looked up from the note it ends on may lie in the measure before.
+            if (span->GetPairId() != pairId && SaveBeforeChangeFromOutside()) {
+                span->SetPairId(pairId);
             }
-            span->SetPairId(pairId);
             return span;
         }
     }

@@ -15,7 +15,6 @@
 #include "score/CStaff.h"
 #include "score/CTrack.h"
 #include "score/CTrkBar.h"
-#include "score/CVesDoc.h"
 #include "score/ItemTypes.h"
 
 namespace {
@@ -264,8 +263,7 @@ void CTrkBar::UpdateAccidentals()
             // A head of another track drawn on this staff lies in that track's measure, which the edit calling the
             // update may not have saved: it is saved (in the document's current task) before the head changes.
             if (e.track != track && std::find(saved.begin(), saved.end(), e.track) == saved.end()) {
-                CVesDoc* doc = score->GetDocument();
-                if (doc != nullptr && !doc->BackupTrackBar(measure, e.track))
+                if (!score->GetTrackBar(e.track, measure)->SaveBeforeChangeFromOutside())
                     continue;
                 saved.push_back(e.track);
             }
