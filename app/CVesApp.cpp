@@ -394,7 +394,6 @@ BOOL CVesApp::StartForPrinting()
     if (!m_parts.CreateAll(nullptr))
         return FALSE;
     // A score checks its tracks' ports against the chosen outputs: their names are enough.
-    NameMidiDevices();
     LoadOutPortNames();
     Step("libraries");
     return TRUE;

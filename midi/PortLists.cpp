@@ -96,5 +96,9 @@ int NameMidiDevices()
 
 void LoadOutPortNames()
 {
+    // A saved name is entered with its master record, so the devices are named first; with none saved the
+    // sequencer is not opened at all (opening it reads the sound library's whole configuration).
+    if (ReadProfileDword(kOutSection, "MaxOutPort", 0) > 0)
+        NameMidiDevices();
     LoadPorts(MidiOutPortTable(), kOutSection, "MaxOutPort", false);
 }

@@ -17,5 +17,6 @@ void LoadOutPorts();
 // opens its devices, opening nothing (a print reads which ports a score names and plays nothing); the number of
 // devices named.
 int NameMidiDevices();
-// The saved outputs the master device table names, entered in the output port table without opening a device.
+// The saved outputs, entered in the output port table under the ids of the devices named (NameMidiDevices) without
+// opening a device; with no output saved the devices are not named.
 void LoadOutPortNames();

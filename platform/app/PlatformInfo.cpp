@@ -2,17 +2,45 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QStringList>
 
 #include "platform/font/FontService.h"
 #include "platform/win/WindowTable.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 namespace {
 std::unique_ptr<QGuiApplication> g_guiApp;
 bool g_startedBefore = false;
+
+std::string ProgramFolder()
+{
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string() : program.parent_path().string();
+}
+} // namespace
+
+std::string OffscreenPluginFolder(const std::string& programFolder)
+{
+#ifdef BREVANO_OFFSCREEN_PLUGIN
+    if (programFolder.empty())
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(programFolder) / "print-plugins";
+    // The link is followed: one left dangling by a moved toolkit would leave the print without a platform.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(folder / "platforms" / BREVANO_OFFSCREEN_PLUGIN, error))
+        return {};
+    return folder.string();
+#else
+    (void)programFolder;
+    return {};
+#endif
 }
 
 bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
@@ -30,6 +58,15 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
     if (withoutWindows && !g_startedBefore)
         ReadFontConfiguration();
     g_startedBefore = true;
+    // Choosing the platform, the toolkit reads the metadata of every installed platform plug-in (eight here). A
+    // print on the offscreen platform searches only the folder beside the program that holds that one plug-in; the
+    // pictures a print reads are of formats the toolkit has built in, so it wants no other plug-in.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (withoutWindows && platform && std::strcmp(platform, "offscreen") == 0) {
+        const std::string plugins = OffscreenPluginFolder(ProgramFolder());
+        if (!plugins.empty())
+            QCoreApplication::setLibraryPaths({ QString::fromStdString(plugins) });
+    }
     // Without windows there are no widgets either: their part of the application (styles, palettes) is not made.
     if (withoutWindows)
         g_guiApp = std::make_unique<QGuiApplication>(argc, argv);

@@ -7,6 +7,9 @@
 // With no display, or asked to run without windows, the platform runs headless (offscreen) unless the environment
 // names a platform.
 bool StartPlatformGui(int& argc, char** argv, bool withoutWindows = false);
+// The folder beside the program (programFolder) that holds only the offscreen platform plug-in, for a print's
+// plug-in search; empty when it or its plug-in is not there.
+std::string OffscreenPluginFolder(const std::string& programFolder);
 // Ends the GUI side started by StartPlatformGui.
 void StopPlatformGui();
 // Ends the process at once with code, its output flushed, leaving the GUI side and the libraries as they are: for a

@@ -12,6 +12,7 @@
 #include "midi/CMidiOut.h"
 #include "midi/CMidiOutPorts.h"
 #include "midi/PortLists.h"
+#include "platform/midi/VirtualMidi.h"
 #include "score/CDevices.h"
 #include "tests/foundation/RegistryScratch.h"
 #include "tests/support/MidiEngineScope.h"
@@ -95,4 +96,22 @@ TEST_F(PortLists, ADamagedCountIsBoundedAndAMissingListLoadsNothing)
     LoadInPorts(); // nothing saved
     EXPECT_EQ(MidiInPorts().GetCount(), 0);
     EXPECT_FALSE(MidiInDevice(0)->IsOpen());
+}
+
+// A print enters the saved outputs by name without opening them; the devices are named only when one is saved.
+TEST_F(PortLists, NamesOnlyLoadingNamesTheDevicesOnlyForASavedOutput)
+{
+    UseVirtualMidi({ "A", "B" }, { "Keys" });
+    MidiDevices().RemoveAll();
+    LoadOutPortNames(); // nothing saved
+    EXPECT_EQ(MidiOutPortTable().GetCount(), 0);
+    EXPECT_EQ(MidiDevices().GetCount(), 0) << "no device was asked for";
+
+    SaveList("MIDI Output Devices", "MaxOutPort", { "B", "Missing" }, 2);
+    LoadOutPortNames();
+    EXPECT_EQ(Names(MidiOutPortTable()), (std::vector<std::string> { "B" }));
+    EXPECT_EQ(MidiDevices().GetCount(), 3);
+    EXPECT_EQ(MidiOutPortTable().GetPortId(0), 1) << "B's id among the devices named";
+    MidiOutPortTable().RemoveAll();
+    MidiDevices().RemoveAll();
 }
