@@ -392,32 +392,6 @@ void BeamEngine::CalcLine(CBeam* beam, CRawNote* first, CRawNote* last, bool all
     beam->SetEndFine(s.endFine);
 }
 
-namespace {
-
-// Whether notes of two voices or more stand in the track measure (what the voice usage counts, found without
-// counting all of them).
-bool BeamEngineNotesInTwoVoices(CTrkBar* trkBar)
-{
-    if (trkBar == nullptr) {
-        return false;
-    }
-    int first = -1;
-    for (CBarItem* rec : trkBar->LiveItems()) {
-        if (!rec->IsNote()) {
-            continue;
-        }
-        const int voice = rec->GetVoice();
-        if (first < 0) {
-            first = voice;
-        } else if (voice != first) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 void BeamEngine::StartLine(LineState& s, bool allowAuto)
 {
     s.startOffset = s.first->GetHeadStaffOffset(0);
@@ -435,7 +409,7 @@ void BeamEngine::StartLine(LineState& s, bool allowAuto)
     if (trkBar != nullptr && trkBar == m_voicesKnownFor) {
         twoVoices = m_twoVoicesKnown;
     } else {
-        twoVoices = BeamEngineNotesInTwoVoices(trkBar);
+        twoVoices = trkBar != nullptr && trkBar->HasNotesInTwoVoices();
     }
     s.autoDir = !g_fixedStemDirection && !twoVoices && allowAuto &&
                 (s.track == nullptr || s.track->IsVoiceStemAuto(s.first->GetVoice()));
@@ -1641,7 +1615,7 @@ void BeamEngine::BuildGroupBeams(std::vector<BuiltBeam>& built)
     // Building the beams changes no note's voice: whether the first candidate's measure has notes in two voices
     // is found once for every beam of the run that starts there.
     m_voicesKnownFor = m_candidates.empty() ? nullptr : m_candidates.front().trkBar;
-    m_twoVoicesKnown = BeamEngineNotesInTwoVoices(m_voicesKnownFor);
+    m_twoVoicesKnown = m_voicesKnownFor != nullptr && m_voicesKnownFor->HasNotesInTwoVoices();
     std::vector<Member> group;
     for (int pass = 0; pass < 2; ++pass) {
         if (pass == 1 && m_graceMet == 0) {

@@ -567,6 +567,23 @@ int16_t CTrkBar::GetVoiceUsage(VoiceUsage* table)
     return table->voicesInUse;
 }
 
+bool CTrkBar::HasNotesInTwoVoices()
+{
+    int first = -1;
+    for (CBarItem* rec : LiveItems()) {
+        if (!rec->IsNote()) {
+            continue;
+        }
+        const int voice = rec->GetVoice();
+        if (first < 0) {
+            first = voice;
+        } else if (voice != first) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CTrkBar::SetContext()
 {
     CurrentContext& c = Current();

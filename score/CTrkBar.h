@@ -159,6 +159,9 @@ public:
     int32_t GetVoiceEndBefore(BYTE voice, uint16_t position);
     bool CheckVoiceSpan(BYTE voice, int32_t start, int32_t length);
     int16_t GetVoiceUsage(VoiceUsage* table);
+    // Whether notes of two voices or more stand here (GetVoiceUsage's count of two or more), found without
+    // counting them all.
+    bool HasNotesInTwoVoices();
 
     // The clef kind and key in force at a position: the last clef change and key signature of this track measure
     // at or before it. On entry clef and key hold those in force at the measure's start, which the track and
