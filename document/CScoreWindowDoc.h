@@ -53,7 +53,7 @@ public:
     // Repaints the panes that are showing.
     void RedrawVisiblePanes();
 
-    /// Standard MIDI Files (document/CVesDocImport.cpp, CVesDocExport.cpp)
+    /// Standard MIDI Files (document/CScoreWindowDocImport.cpp, CScoreWindowDocExport.cpp)
     // A name ending in "." and the MIDI extension (string 3403), in any case.
     static bool IsMidiFileName(const char* path);
     // Imports a MIDI file into this new document: the scan, the Import File dialog (skipped while importing from
@@ -65,7 +65,8 @@ public:
     // write leaves no file behind.
     void ExportMidiFile();
 
-    /// Commands, tasks and keys (document/CVesDocCommands.cpp, CVesDocPlay.cpp, CVesDocTasks.cpp, CVesDocView.cpp)
+    /// Commands, tasks and keys (document/CScoreWindowDocCommands.cpp, CScoreWindowDocPlay.cpp,
+    /// CScoreWindowDocTasks.cpp, CScoreWindowDocView.cpp)
     // The command handler: a command with a task runs it, TRUE when it ran to its end and went onto the undo
     // history; the document's own commands (view and zoom, the transport) are carried out directly. FALSE for a
     // cancelled or failed task and for a command the document does not have.
@@ -99,7 +100,7 @@ public:
     // Whether DoCommand would act on the id now.
     BOOL IsCommandEnabled(UINT id) const;
 
-    /// Menu commands and their states (document/CVesDocMenus.cpp)
+    /// Menu commands and their states (document/CScoreWindowDocMenus.cpp)
     // The per-menu workers DoCommand hands its ids to.
     void DoFileCommand(UINT id);
     void DoScoreCommand(UINT id);
@@ -131,7 +132,7 @@ public:
     void UpdateEditMenu(CCmdUI* cmdUI);
 
 protected:
-    // Every menu and accelerator id of a score window lands in DoCommand (document/CVesDocMenus.cpp).
+    // Every menu and accelerator id of a score window lands in DoCommand (document/CScoreWindowDocMenus.cpp).
     const CCommandMap* GetCommandMap() const override;
     // The command map's entry: every menu and accelerator id of a score window lands in DoCommand.
     void OnDocCommand(UINT id);
