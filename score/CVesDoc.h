@@ -30,8 +30,6 @@
 #include "score/DocHeaderRecord.h"
 #include "score/IScoreDocument.h"
 
-class CCmdUI;
-class CCruise;
 class CFile;
 class CFontMap;
 class CPagePane;
@@ -113,14 +111,7 @@ public:
     // Opens a document file into the document; a refused file is reported to the user and answers FALSE.
     BOOL OnOpenDocument(const char* path) override;
 
-    /// Standard MIDI Files (document/CVesDocImport.cpp)
-    // A name ending in "." and the MIDI extension (string 3403), in any case.
-    static bool IsMidiFileName(const char* path);
-    // Imports a MIDI file into this new document: the scan, the Import File dialog (skipped while importing from
-    // the command line, the scan's rows taken as OK would take them) and the conversion. The document keeps no
-    // path (Save asks where), is titled with the file's stem and plays as recorded. A refused file is reported
-    // (on standard error from the command line); Cancel opens nothing. TRUE when the score was made.
-    BOOL ImportMidi(const char* path);
+    /// Standard MIDI Files, imported by the editor's document
     // Imports run without the dialog and report to standard error while this is on.
     static void SetCommandLineImport(bool on);
     // Whether the last import read a file whose track ran past its end (what it held was imported, with a
@@ -180,13 +171,9 @@ public:
     bool GetShowHidden() const { return m_showHidden; }
     void SetShowHidden(bool on) { m_showHidden = on; }
 
-    /// Tasks and the undo history (score/CVesDocLayout.cpp; running a task: document/CVesDocTasks.cpp)
+    /// Tasks and the undo history (score/CVesDocLayout.cpp; the editor's document runs the tasks)
     CScoreTask* GetCurrentTask() const { return m_currentTask; }
     void SetCurrentTask(CScoreTask* task) { m_currentTask = task; }
-    // Runs a task that has been begun: its dialog, its execution, the repaint, then onto the history when it is
-    // undoable. A task whose saving failed changes nothing and reports out of memory; a task that raised an
-    // exception is undone and reported. Either way the history stays as it was.
-    void RunTask(std::unique_ptr<CCruise> task);
     // Takes a finished task onto the history at the current place (dropping the redo tail) and marks the
     // document modified; a task whose run left the document's bytes as they were is deleted instead and the
     // modified mark is given back as it was at the task's start (false then).
@@ -201,18 +188,13 @@ public:
     CTaskHistory& GetHistory() { return m_history; }
     // Lets the current task save a measure and a track measure for undo; TRUE when both are saved or no task runs.
     BOOL BackupTrackBar(int bar, int track) override;
-    // The editor document's command handler (document/CVesDocCommands.cpp): a command with a task runs it, TRUE
-    // when it ran to its end and went onto the undo history; the document's own commands (view and zoom) are
-    // carried out directly. FALSE for a cancelled or failed task and for a command the document does not have: the
-    // model's document, whose tasks stand on the floors above, has none. Virtual so that a test document can see
+    // A menu or key command: FALSE, as the model's document, whose tasks stand on the floors above, has none. The
+    // editor's document carries them out (CScoreWindowDoc::DoCommand). Virtual so that a test document can see
     // which commands the windows and items send.
     BOOL DoCommand(UINT id) override;
-    // Exchanges two tracks as one undoable step. Refused with a beep, nothing changed, while an item drawn on
-    // another staff than its own stands on either track or on the other's staff; TRUE when the tracks changed.
-    BOOL SwapTracks(int first, int second);
     // Moves a track to another place, the tracks between moving up or down by one, as one undoable step; refused
-    // as SwapTracks is while a cross-staff item touches any track that moves. The model's document, which has no
-    // tasks, refuses it.
+    // while a cross-staff item touches any track that moves (as Swap Tracks is). The model's document, which has
+    // no tasks, refuses it.
     BOOL MoveTrack(int from, int to) override;
     // Ties again the pasted notes of a region (tracks and measures of the range) that came tied, after Merge. No
     // step of the history of its own: the calling task saved the region and stays the current task. Raises the
@@ -268,8 +250,6 @@ public:
     void UpdatePageRects(BOOL relayout, BOOL invalidate) override;
     void UpdateScrollSizes() override;
     void HideCursor() override;
-    // Repaints the panes that are showing.
-    void RedrawVisiblePanes();
     void SetCursorStaff(int staff) override;
     // Negative: every voice.
     void SetCurrentVoice(int voice) override;
@@ -281,57 +261,6 @@ public:
     // Enter stops, keypad Enter records, Backspace clears the selection, the arrows (28-31) nudge it; any other
     // key goes to the tool keys. The model's document, shown in no view, takes no key.
     virtual BOOL HandleKey(UINT code, UINT flags);
-    // The commands the document carries out itself, without a task; TRUE when the id is one of them.
-    BOOL DoOwnCommand(UINT id);
-    // The View menu's zoom and page-arrangement commands.
-    void DoViewCommand(UINT id);
-    // Record, Stop, Play and Play From Beginning (document/CVesDocPlay.cpp): an idle transport starts through the
-    // transport bar; a running one is stopped on the document it plays.
-    void DoTransportCommand(UINT id);
-    // Ends following playback: time marker off, the transport bar at Stop, the cursor's measure in view.
-    void StopPlayDisplay();
-    // Gives the voices being worked on in the cursor's track the keyboard thru's port, channel and patch.
-    void PasteThruSettings();
-    // With the thru following the tracks, gives the keyboard thru the settings of the cursor's voice and tells the
-    // application (4336) when they changed.
-    void CopyThruSettings();
-    static constexpr UINT kVoiceSettingsChanged = Cmd::kVoiceSettingsChanged;
-    // Whether DoCommand would act on the id now.
-    BOOL IsCommandEnabled(UINT id) const;
-
-    /// Menu commands and their states (document/CVesDocMenus.cpp)
-    // The per-menu workers DoCommand hands its ids to.
-    void DoFileCommand(UINT id);
-    void DoScoreCommand(UINT id);
-    void DoOptionsCommand(UINT id);
-    // Reads the document's file again in place of the open score; the undo history goes. Nothing for a document
-    // that was never saved; a refused file is reported and leaves the document as it was.
-    BOOL Revert();
-    // Shows or hides the beat chart of the cursor's measure (with everyMeasure, of every measure), showing the
-    // cursor's track's.
-    void ToggleBeatCharts(bool everyMeasure);
-    // From the cursor's measure on, the first track measure whose rhythm does not fill its meter or, with range,
-    // the first measure of the cursor's track holding a note outside the track's range: the cursor goes there and
-    // the program beeps. Nothing found changes nothing.
-    void FindFault(bool range);
-
-    // File > Export (document/CVesDocExport.cpp): asks for a file name and writes the score there as a Standard MIDI
-    // File; a cancelled or failed write leaves no file behind.
-    void ExportMidiFile();
-    // Whether this program carries the command out at all: a command whose task, dialog or engine is not part of
-    // it yet stays disabled and does nothing.
-    static bool IsCommandWired(UINT id);
-    // True while the score plays or records, prints, or has a text edit open: the menus' commands are off.
-    bool IsTransportRunning() const;
-    // The update handlers of the document's menus.
-    void UpdateFileMenu(CCmdUI* cmdUI);
-    void UpdateScoreMenu(CCmdUI* cmdUI);
-    void UpdateMeasuresMenu(CCmdUI* cmdUI);
-    void UpdateNotesMenu(CCmdUI* cmdUI);
-    void UpdateOptionsMenu(CCmdUI* cmdUI);
-    void UpdateViewMenu(CCmdUI* cmdUI);
-    void UpdateGeneralCommand(CCmdUI* cmdUI);
-
     /// Caret, time marker and entry state shared with the page panes
     bool IsCaretDrawn() const { return m_caretDrawn; }
     void SetCaretDrawn(bool on) { m_caretDrawn = on; }
@@ -359,8 +288,6 @@ public:
     bool GetFramePlacement(BOOL& maximized, RECT& rect) const override;
     void SetCurrentPanePointer(CPagePane* pane) { m_currentPane = pane; }
 
-    // Enables, disables and names the Edit menu's commands.
-    void UpdateEditMenu(CCmdUI* cmdUI);
     // While the document is printed its Edit commands are off.
     bool IsPrinting() const { return m_printing; }
     void SetPrinting(bool on) { m_printing = on; }
@@ -432,12 +359,6 @@ protected:
     // The file's chunks in their order, shared by a save and by the look that tells an edit from none. With
     // `prepareScore` the score derives its tables and counts first, as a save does.
     void WriteChunks(CFile& file, bool prepareScore);
-    // The command map's entry: every menu and accelerator id of a score window lands in DoCommand.
-    void OnDocCommand(UINT id);
-    // Swap Tracks and Move Track: one task exchanging two tracks, or moving the first to the second's place.
-    BOOL ExchangeTracks(int first, int second, bool move);
-    // Whether the insertion cursor stands in the score (a measure and a track that exist).
-    bool IsCursorPlaced() const;
     // Maps the font map's and the text blocks' font numbers through the score's font table (writing: the table is
     // rebuilt first). Font numbers stay as stored until the program's font table is there to map them.
     void ResolveFonts(bool writing);

@@ -119,7 +119,7 @@ protected:
     }
     bool Enabled(UINT id) { return Update(id).enabled; }
 
-    std::unique_ptr<CVesDoc> m_doc;
+    std::unique_ptr<CScoreWindowDoc> m_doc;
     std::vector<std::string> m_messages;
 };
 
@@ -446,7 +446,7 @@ TEST_F(DocumentCommands, TheCommandsThatWaitedForTheirPieceAreWired)
     Build(2);
     SelectNote();
     for (UINT id : { 32803u, 35802u }) {
-        EXPECT_TRUE(CVesDoc::IsCommandWired(id)) << id;
+        EXPECT_TRUE(CScoreWindowDoc::IsCommandWired(id)) << id;
     }
     // Extract Parts needs nothing but a score; Notes to Tablature also wants a tablature track below.
     EXPECT_TRUE(Enabled(32803));

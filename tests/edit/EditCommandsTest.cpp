@@ -141,7 +141,7 @@ public:
     }
     Bytes Saved() { return fixture::SaveToBytes(*m_doc); }
 
-    std::unique_ptr<CVesDoc> m_doc;
+    std::unique_ptr<CScoreWindowDoc> m_doc;
     std::vector<std::string> m_messages;
 };
 

@@ -582,7 +582,7 @@ void RandomEditSequence::OpenInWindow()
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     CDocument* opened = m_window->OpenDocumentFile(path.c_str());
     std::filesystem::remove(path);
-    auto* doc = dynamic_cast<CVesDoc*>(opened);
+    auto* doc = dynamic_cast<CScoreWindowDoc*>(opened);
     if (doc == nullptr || doc->GetFrame() == nullptr) {
         throw std::runtime_error("the seeded score does not open in a score window");
     }

@@ -21,7 +21,7 @@
 #include "tests/support/ItemBuilders.h"
 
 class CDocTemplate;
-class CVesDoc;
+class CScoreWindowDoc;
 class CBarItem;
 
 namespace fixture {
@@ -228,8 +228,8 @@ private:
     bool m_hiddenStems { false };
     std::vector<Mouse> m_mouse;
     // The document the sequence made itself, or null while a window's document is used.
-    std::unique_ptr<CVesDoc> m_own;
-    CVesDoc* m_doc { nullptr };
+    std::unique_ptr<CScoreWindowDoc> m_own;
+    CScoreWindowDoc* m_doc { nullptr };
     std::vector<std::string> m_messages;
     std::vector<std::string> m_log;
     std::string m_stepPrefix;

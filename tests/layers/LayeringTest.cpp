@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -85,9 +86,12 @@ std::vector<std::string> ProjectIncludes(const std::string& file, const std::str
     return found;
 }
 
-Includes ReadTree(const fs::path& root)
+// Source file (path from the tree's root) -> its text.
+using Sources = std::map<std::string, std::string>;
+
+Sources ReadSources(const fs::path& root)
 {
-    Includes tree;
+    Sources sources;
     for (const auto& [folder, floor] : Floors()) {
         (void)floor;
         if (!fs::is_directory(root / folder)) {
@@ -101,11 +105,121 @@ Includes ReadTree(const fs::path& root)
             std::ifstream in(entry.path(), std::ios::binary);
             std::stringstream text;
             text << in.rdbuf();
-            const std::string file = fs::relative(entry.path(), root).generic_string();
-            tree[file] = ProjectIncludes(file, text.str());
+            sources[fs::relative(entry.path(), root).generic_string()] = text.str();
         }
     }
+    return sources;
+}
+
+Includes IncludesOf(const Sources& sources)
+{
+    Includes tree;
+    for (const auto& [file, text] : sources) {
+        tree[file] = ProjectIncludes(file, text);
+    }
     return tree;
+}
+
+bool IsNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+}
+
+// The floors whose headers define a class or struct of each name (a forward declaration defines none).
+std::map<std::string, std::set<int>> ClassFloors(const Sources& sources)
+{
+    std::map<std::string, std::set<int>> floors;
+    for (const auto& [file, text] : sources) {
+        if (file.size() < 2 || file.compare(file.size() - 2, 2, ".h") != 0) {
+            continue;
+        }
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            size_t at = line.find_first_not_of(" \t");
+            if (at == std::string::npos) {
+                continue;
+            }
+            if (line.compare(at, 6, "class ") == 0) {
+                at += 6;
+            } else if (line.compare(at, 7, "struct ") == 0) {
+                at += 7;
+            } else {
+                continue;
+            }
+            at = line.find_first_not_of(' ', at);
+            size_t end = at;
+            while (end < line.size() && IsNameChar(line[end])) {
+                ++end;
+            }
+            if (end == at) {
+                continue;
+            }
+            const std::string name = line.substr(at, end - at);
+            size_t next = line.find_first_not_of(' ', end);
+            if (next != std::string::npos && line.compare(next, 5, "final") == 0) {
+                next = line.find_first_not_of(' ', next + 5);
+            }
+            const bool base = next != std::string::npos && line[next] == ':' && line.compare(next, 2, "::") != 0;
+            if (next == std::string::npos || base || line[next] == '{') {
+                floors[name].insert(FloorOf(file));
+            }
+        }
+    }
+    return floors;
+}
+
+// "file:line Class::Member" for each function defined in a source file above every floor whose headers define
+// its class: a header of a lower floor would then declare what only a higher one can link.
+std::vector<std::string> MembersDefinedAboveTheirClass(const Sources& sources)
+{
+    const auto classes = ClassFloors(sources);
+    std::vector<std::string> found;
+    for (const auto& [file, text] : sources) {
+        if (file.size() < 4 || file.compare(file.size() - 4, 4, ".cpp") != 0) {
+            continue;
+        }
+        const int floor = FloorOf(file);
+        std::istringstream lines(text);
+        std::string line;
+        int number = 0;
+        while (std::getline(lines, line)) {
+            ++number;
+            // A definition starts at the line's start; statements, comments and directives do not.
+            if (line.empty() || std::string(" \t#/{}").find(line[0]) != std::string::npos) {
+                continue;
+            }
+            // The first "Class::Member (" before any "=" or "(": the defined function (a qualified return type
+            // such as std::string comes before it).
+            const size_t stop = line.find_first_of("=(");
+            if (stop == std::string::npos) {
+                continue;
+            }
+            for (size_t colons = line.find("::"); colons < stop; colons = line.find("::", colons + 2)) {
+                size_t start = colons;
+                while (start > 0 && IsNameChar(line[start - 1])) {
+                    --start;
+                }
+                size_t end = colons + 2;
+                if (end < line.size() && line[end] == '~') {
+                    ++end;
+                }
+                while (end < line.size() && IsNameChar(line[end])) {
+                    ++end;
+                }
+                const size_t open = line.find_first_not_of(' ', end);
+                if (start == colons || end == colons + 2 || open != stop) {
+                    continue;
+                }
+                const auto it = classes.find(line.substr(start, colons - start));
+                if (it != classes.end() && *it->second.rbegin() < floor) {
+                    found.push_back(file + ":" + std::to_string(number) + " " + line.substr(start, end - start));
+                }
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 struct Upward {
@@ -269,7 +383,8 @@ const fs::path kRoot = BREVANO_SOURCE_DIR;
 
 TEST(Layering, NoFileIncludesAHigherFloorExceptTheNamedOnes)
 {
-    const Includes tree = ReadTree(kRoot);
+    const Sources sources = ReadSources(kRoot);
+    const Includes tree = IncludesOf(sources);
     ASSERT_GT(tree.size(), 500u) << "the source tree was not found at " << kRoot;
     const auto named = ReadExceptions(kRoot / "tests/layers/upward-includes.txt");
     for (const auto& u : Unallowed(tree, named)) {
@@ -289,6 +404,9 @@ TEST(Layering, NoFileIncludesAHigherFloorExceptTheNamedOnes)
             families += " " + family;
         }
         ADD_FAILURE() << "an include circle spans floors:" << families;
+    }
+    for (const auto& definition : MembersDefinedAboveTheirClass(sources)) {
+        ADD_FAILURE() << definition << " is defined above the floor of its class";
     }
     const auto circle = LargestCircle(circles);
     std::cout << "upward includes: " << up.size() << "; largest include circle: " << circle.size()
@@ -349,4 +467,31 @@ TEST(Layering, ACircleAcrossTwoFloorsIsFoundAndOneWithinAFloorIsNot)
     const auto across = CirclesAcrossFloors(Circles(tree));
     ASSERT_EQ(across.size(), 1u);
     EXPECT_EQ(across[0], (std::vector<std::string> { "edit/C", "edit/D", "items/B", "score/A" }));
+}
+
+TEST(Layering, AMemberDefinedAboveItsClassesFloorIsFound)
+{
+    Sources sources {
+        { "score/CVesDoc.h", "class CVesDoc : public CDocument, public IScoreDocument {\n    BOOL Revert();\n};\n" },
+        { "score/CVesDoc.cpp", "BOOL CVesDoc::DoCommand(UINT)\n{\n    return FALSE;\n}\n" },
+        { "document/Make.cpp", "std::unique_ptr<CVesDoc> CScoreWindowDoc::Make()\n" },
+        { "document/CScoreWindowDoc.h", "class CVesDoc;\nclass CScoreWindowDoc final : public CVesDoc {\n};\n" },
+        { "document/Menus.cpp",
+            "// CVesDoc::Revert() is the model's\n"
+            "BOOL CScoreWindowDoc::Revert()\n{\n    CVesDoc::From(doc);\n    return CVesDoc::DoCommand(1);\n}\n"
+            "const CVesDoc* doc = CVesDoc::From(other);\n" },
+        // A name defined on a higher floor as well is that floor's own.
+        { "app/Row.h", "struct Row {\n" },
+        { "score/Row.h", "struct Row\n" },
+        { "app/Row.cpp", "int Row::Width() const\n" },
+    };
+    EXPECT_TRUE(MembersDefinedAboveTheirClass(sources).empty())
+        << "calls, comments, forward declarations and a name with a class on the same floor are no definitions";
+
+    sources["document/Menus.cpp"] += "void CVesDoc::UpdateFileMenu(CCmdUI* cmdUI)\n{\n}\n";
+    sources["edit/Task.cpp"] = "CVesDoc::~CVesDoc ()\n";
+    sources["document/Make.cpp"] += "std::unique_ptr<CVesDoc> CVesDoc::Make()\n";
+    EXPECT_EQ(MembersDefinedAboveTheirClass(sources),
+        (std::vector<std::string> { "document/Make.cpp:2 CVesDoc::Make", "document/Menus.cpp:8 CVesDoc::UpdateFileMenu",
+            "edit/Task.cpp:1 CVesDoc::~CVesDoc" }));
 }

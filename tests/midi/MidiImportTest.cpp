@@ -1019,9 +1019,9 @@ TEST_F(MidiImportTest, CancelOpensNothingAndARefusedFileSaysWhy)
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_EQ(m_messages[0], LoadCachedString(10034));
     }
-    EXPECT_TRUE(CVesDoc::IsMidiFileName("/a/b/SONG.Mid"));
-    EXPECT_FALSE(CVesDoc::IsMidiFileName("/a/b/song.midi"));
-    EXPECT_FALSE(CVesDoc::IsMidiFileName(".mid"));
+    EXPECT_TRUE(CScoreWindowDoc::IsMidiFileName("/a/b/SONG.Mid"));
+    EXPECT_FALSE(CScoreWindowDoc::IsMidiFileName("/a/b/song.midi"));
+    EXPECT_FALSE(CScoreWindowDoc::IsMidiFileName(".mid"));
 }
 
 TEST_F(MidiImportTest, AFileCutShortGivesTheNotesBeforeTheCutAndSaysWhereItEnds)

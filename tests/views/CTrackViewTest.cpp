@@ -166,7 +166,7 @@ protected:
     std::unique_ptr<MainFrameScope> host;
     CTrackWnd* wnd { nullptr };
     CTrackView* view { nullptr };
-    std::unique_ptr<CVesDoc> doc;
+    std::unique_ptr<CScoreWindowDoc> doc;
     std::vector<std::pair<int, int>> hints;
     PickerMenuRunner previousRunner;
     int pick { -1 };

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "app/CVesView.h"
+#include "document/CScoreWindowDoc.h"
 #include "edit/CViewPctDlg.h"
 #include "foundation/CommandIds.h"
-#include "score/CVesDoc.h"
 
 namespace {
 
@@ -17,28 +17,28 @@ constexpr int16_t kZoomSteps[] = { 50, 75, 100, 150, 200 };
 struct DocCommand {
     UINT first;
     UINT last;
-    void (CVesDoc::*handler)(UINT id);
+    void (CScoreWindowDoc::*handler)(UINT id);
 };
 constexpr DocCommand kDocCommands[] = {
-    { Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::DoViewCommand },
-    { Cmd::kRecord, Cmd::kPlayFromBeginning, &CVesDoc::DoTransportCommand },
+    { Cmd::kZoom250, Cmd::kZoom75, &CScoreWindowDoc::DoViewCommand },
+    { Cmd::kRecord, Cmd::kPlayFromBeginning, &CScoreWindowDoc::DoTransportCommand },
 };
 
 } // namespace
 
-void CVesDoc::RedrawVisiblePanes()
+void CScoreWindowDoc::RedrawVisiblePanes()
 {
     if (m_view != nullptr)
         m_view->RedrawVisiblePanes();
 }
 
-BOOL CVesDoc::IsCommandEnabled(UINT id) const
+BOOL CScoreWindowDoc::IsCommandEnabled(UINT id) const
 {
     // Pause does nothing.
     return id != Cmd::kPause;
 }
 
-BOOL CVesDoc::DoOwnCommand(UINT id)
+BOOL CScoreWindowDoc::DoOwnCommand(UINT id)
 {
     for (const DocCommand& command : kDocCommands) {
         if (id >= command.first && id <= command.last) {
@@ -51,7 +51,7 @@ BOOL CVesDoc::DoOwnCommand(UINT id)
     return FALSE;
 }
 
-void CVesDoc::DoViewCommand(UINT id)
+void CScoreWindowDoc::DoViewCommand(UINT id)
 {
     int16_t zoom = 0;
     switch (id) {

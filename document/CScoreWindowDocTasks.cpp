@@ -57,7 +57,7 @@ void CScoreWindowDoc::MakeActiveScore()
     }
 }
 
-void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
+void CScoreWindowDoc::RunTask(std::unique_ptr<CCruise> task)
 {
     if (!task || !ScoreEditsAllowed()) {
         return;
@@ -124,7 +124,7 @@ void CVesDoc::RunTask(std::unique_ptr<CCruise> task)
     }
 }
 
-void CVesDoc::UpdateEditMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateEditMenu(CCmdUI* cmdUI)
 {
     if (cmdUI == nullptr) {
         return;

@@ -5,6 +5,7 @@
 #include <streambuf>
 
 #include "app/CVesView.h"
+#include "document/CScoreWindowDoc.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
 #include "midi/CMidiFileWriter.h"
@@ -12,7 +13,6 @@
 #include "platform/core/CException.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
-#include "score/CVesDoc.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ private:
 
 } // namespace
 
-void CVesDoc::ExportMidiFile()
+void CScoreWindowDoc::ExportMidiFile()
 {
     char extension[32];
     LoadResString(kMidiFileExtension, extension, sizeof extension);

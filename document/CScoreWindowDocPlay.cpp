@@ -27,16 +27,17 @@ constexpr UINT kBackspace = 8;
 constexpr UINT kLeftArrow = 28;
 constexpr UINT kDownArrow = 31;
 
-// The document whose score the player holds, while the transport runs.
-CVesDoc* PlayingDocument()
+// The document whose score the player holds, while the transport runs. The tape deck, below this floor, holds it
+// as the model's document; a document the program did not make as the editor's has no play display to stop.
+CScoreWindowDoc* PlayingDocument()
 {
-    CVesDoc* doc = GetTapeDeck().GetDocument();
+    auto* doc = dynamic_cast<CScoreWindowDoc*>(GetTapeDeck().GetDocument());
     return doc != nullptr && doc->GetScore() == GetThePlayer().GetScore() ? doc : nullptr;
 }
 
 } // namespace
 
-void CVesDoc::DoTransportCommand(UINT id)
+void CScoreWindowDoc::DoTransportCommand(UINT id)
 {
     const bool running = GetTransportState() != kTransportStopped;
     switch (id) {
@@ -55,7 +56,7 @@ void CVesDoc::DoTransportCommand(UINT id)
             // The transport follows the document the bar shows.
             GetTapeDeck().SetDocument(this);
             TheTransport().Refresh(id);
-        } else if (CVesDoc* playing = PlayingDocument()) {
+        } else if (CScoreWindowDoc* playing = PlayingDocument()) {
             playing->StopPlayDisplay();
         }
         if (m_currentPane != nullptr) {
@@ -64,7 +65,7 @@ void CVesDoc::DoTransportCommand(UINT id)
         return;
     case CTapeDeck::kStop:
         if (running) {
-            if (CVesDoc* playing = PlayingDocument()) {
+            if (CScoreWindowDoc* playing = PlayingDocument()) {
                 playing->StopPlayDisplay();
             }
         }
@@ -74,7 +75,7 @@ void CVesDoc::DoTransportCommand(UINT id)
     }
 }
 
-void CVesDoc::PasteThruSettings()
+void CScoreWindowDoc::PasteThruSettings()
 {
     // The voices being worked on in the cursor's track sound as the keyboard thru plays.
     if (m_cursor.track < 0 || m_cursor.track >= m_score->GetTrackCount()) {
@@ -107,7 +108,7 @@ void CVesDoc::PasteThruSettings()
     }
 }
 
-void CVesDoc::StopPlayDisplay()
+void CScoreWindowDoc::StopPlayDisplay()
 {
     if (m_currentPane != nullptr) {
         m_currentPane->SetTimeMarker(FALSE);

@@ -238,7 +238,7 @@ bool Holds(const CVesDoc& doc, bool placed, Needs needs)
 // A command of the menu is enabled when it applies now and the program carries it out.
 void EnableWhen(UINT id, bool applies)
 {
-    if (applies && CVesDoc::IsCommandWired(id)) {
+    if (applies && CScoreWindowDoc::IsCommandWired(id)) {
         EnableCmdId(id);
     } else {
         DisableCmdId(id);
@@ -273,37 +273,37 @@ const CCommandMap* CScoreWindowDoc::GetCommandMap() const
             MapCommandRange(Cmd::kPaste, Cmd::kPaste, &CScoreWindowDoc::OnDocCommand),
             MapCommandRange(Cmd::kPasteSpecial, Cmd::kPasteSpecial, &CScoreWindowDoc::OnDocCommand),
             MapCommandRange(Cmd::kSelectAll, Cmd::kRedo, &CScoreWindowDoc::OnDocCommand),
-            MapUpdateRange(Cmd::kFirstPage, Cmd::kLastPage, &CVesDoc::UpdateGeneralCommand),
-            MapUpdateRange(Cmd::kNextPage, Cmd::kPreviousPage, &CVesDoc::UpdateGeneralCommand),
-            MapUpdateRange(Cmd::kBold, Cmd::kOpaque, &CVesDoc::UpdateGeneralCommand),
-            MapUpdateRange(Cmd::kRevert, Cmd::kRevert, &CVesDoc::UpdateFileMenu),
-            MapUpdateRange(Cmd::kExport, Cmd::kExtractParts, &CVesDoc::UpdateFileMenu),
-            MapUpdateRange(Cmd::kSave, Cmd::kSaveAs, &CVesDoc::UpdateFileMenu),
-            MapUpdateRange(Cmd::kPageSetup, Cmd::kPrint, &CVesDoc::UpdateFileMenu),
-            MapUpdateRange(Cmd::kMerge, Cmd::kMidiData, &CVesDoc::UpdateEditMenu),
-            MapUpdateRange(Cmd::kClear, Cmd::kRedo, &CVesDoc::UpdateEditMenu),
-            MapUpdateRange(Cmd::kInsertPage, Cmd::kEngraver, &CVesDoc::UpdateScoreMenu),
-            MapUpdateRange(Cmd::kInsertMeasures, Cmd::kJustify, &CVesDoc::UpdateMeasuresMenu),
-            MapUpdateRange(Cmd::kTranspose, Cmd::kVoice8, &CVesDoc::UpdateNotesMenu),
-            MapUpdateRange(Cmd::kAllVoices, Cmd::kAllVoices, &CVesDoc::UpdateNotesMenu),
-            MapUpdateRange(Cmd::kOptionsRangeStart, Cmd::kBeatChartKey, &CVesDoc::UpdateOptionsMenu),
-            MapUpdateRange(Cmd::kPlayStylesRangeStart, Cmd::kPlayRepeats, &CVesDoc::UpdateOptionsMenu),
-            MapUpdateRange(Cmd::kZoom250, Cmd::kZoom75, &CVesDoc::UpdateViewMenu),
+            MapUpdateRange(Cmd::kFirstPage, Cmd::kLastPage, &CScoreWindowDoc::UpdateGeneralCommand),
+            MapUpdateRange(Cmd::kNextPage, Cmd::kPreviousPage, &CScoreWindowDoc::UpdateGeneralCommand),
+            MapUpdateRange(Cmd::kBold, Cmd::kOpaque, &CScoreWindowDoc::UpdateGeneralCommand),
+            MapUpdateRange(Cmd::kRevert, Cmd::kRevert, &CScoreWindowDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kExport, Cmd::kExtractParts, &CScoreWindowDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kSave, Cmd::kSaveAs, &CScoreWindowDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kPageSetup, Cmd::kPrint, &CScoreWindowDoc::UpdateFileMenu),
+            MapUpdateRange(Cmd::kMerge, Cmd::kMidiData, &CScoreWindowDoc::UpdateEditMenu),
+            MapUpdateRange(Cmd::kClear, Cmd::kRedo, &CScoreWindowDoc::UpdateEditMenu),
+            MapUpdateRange(Cmd::kInsertPage, Cmd::kEngraver, &CScoreWindowDoc::UpdateScoreMenu),
+            MapUpdateRange(Cmd::kInsertMeasures, Cmd::kJustify, &CScoreWindowDoc::UpdateMeasuresMenu),
+            MapUpdateRange(Cmd::kTranspose, Cmd::kVoice8, &CScoreWindowDoc::UpdateNotesMenu),
+            MapUpdateRange(Cmd::kAllVoices, Cmd::kAllVoices, &CScoreWindowDoc::UpdateNotesMenu),
+            MapUpdateRange(Cmd::kOptionsRangeStart, Cmd::kBeatChartKey, &CScoreWindowDoc::UpdateOptionsMenu),
+            MapUpdateRange(Cmd::kPlayStylesRangeStart, Cmd::kPlayRepeats, &CScoreWindowDoc::UpdateOptionsMenu),
+            MapUpdateRange(Cmd::kZoom250, Cmd::kZoom75, &CScoreWindowDoc::UpdateViewMenu),
         });
     return &map;
 }
 
-void CVesDoc::OnDocCommand(UINT id)
+void CScoreWindowDoc::OnDocCommand(UINT id)
 {
     DoCommand(id);
 }
 
-bool CVesDoc::IsTransportRunning() const
+bool CScoreWindowDoc::IsTransportRunning() const
 {
     return !ScoreEditsAllowed();
 }
 
-bool CVesDoc::IsCursorPlaced() const
+bool CScoreWindowDoc::IsCursorPlaced() const
 {
     return m_cursor.bar >= 0 && m_cursor.bar < m_score->GetBarCount() && m_cursor.track >= 0 &&
            m_cursor.track < m_score->GetTrackCount() && m_cursor.page >= 0 && m_cursor.page < m_score->GetPageCount();
@@ -311,7 +311,7 @@ bool CVesDoc::IsCursorPlaced() const
 
 /// Workers
 
-void CVesDoc::DoFileCommand(UINT id)
+void CScoreWindowDoc::DoFileCommand(UINT id)
 {
     switch (id) {
     case Cmd::kPageSetup: {
@@ -348,7 +348,7 @@ void CVesDoc::DoFileCommand(UINT id)
     }
 }
 
-BOOL CVesDoc::Revert()
+BOOL CScoreWindowDoc::Revert()
 {
     const CString path = GetPathName();
     if (path.IsEmpty()) {
@@ -365,7 +365,7 @@ BOOL CVesDoc::Revert()
     return TRUE;
 }
 
-void CVesDoc::DoScoreCommand(UINT id)
+void CScoreWindowDoc::DoScoreCommand(UINT id)
 {
     switch (id) {
     case Cmd::kRedrawPage:
@@ -419,7 +419,7 @@ void CVesDoc::DoScoreCommand(UINT id)
     }
 }
 
-void CVesDoc::DoOptionsCommand(UINT id)
+void CScoreWindowDoc::DoOptionsCommand(UINT id)
 {
     // The play style and repeats may change while the score plays; the player reads them as it renders.
     const std::lock_guard<std::recursive_mutex> guard(ScoreRenderLock());
@@ -491,7 +491,7 @@ void CVesDoc::DoOptionsCommand(UINT id)
     }
 }
 
-void CVesDoc::ToggleBeatCharts(bool everyMeasure)
+void CScoreWindowDoc::ToggleBeatCharts(bool everyMeasure)
 {
     if (!IsCursorPlaced()) {
         return;
@@ -510,7 +510,7 @@ void CVesDoc::ToggleBeatCharts(bool everyMeasure)
     RedrawVisiblePanes();
 }
 
-void CVesDoc::FindFault(bool range)
+void CScoreWindowDoc::FindFault(bool range)
 {
     if (!IsCursorPlaced()) {
         return;
@@ -535,7 +535,7 @@ void CVesDoc::FindFault(bool range)
 
 /// Menu states
 
-void CVesDoc::UpdateGeneralCommand(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateGeneralCommand(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || IsTransportRunning() || m_printing) {
@@ -544,7 +544,7 @@ void CVesDoc::UpdateGeneralCommand(CCmdUI* cmdUI)
     EnableWhen(cmdUI->m_nID, true);
 }
 
-void CVesDoc::UpdateFileMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateFileMenu(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || IsTransportRunning() || m_textEditor != nullptr) {
@@ -556,7 +556,7 @@ void CVesDoc::UpdateFileMenu(CCmdUI* cmdUI)
     }
 }
 
-void CVesDoc::UpdateScoreMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateScoreMenu(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || IsTransportRunning() || m_printing || m_textEditor != nullptr) {
@@ -566,7 +566,7 @@ void CVesDoc::UpdateScoreMenu(CCmdUI* cmdUI)
     EnableWhen(id, Holds(*this, IsCursorPlaced(), NeedsOf(kScoreMenuNeeds, id, Needs::kNothing)));
 }
 
-void CVesDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || IsTransportRunning() || m_printing || m_textEditor != nullptr) {
@@ -576,7 +576,7 @@ void CVesDoc::UpdateMeasuresMenu(CCmdUI* cmdUI)
     EnableWhen(id, Holds(*this, IsCursorPlaced(), NeedsOf(kMeasuresMenuNeeds, id, Needs::kCursor)));
 }
 
-void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateNotesMenu(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || m_printing || m_textEditor != nullptr) {
@@ -600,7 +600,7 @@ void CVesDoc::UpdateNotesMenu(CCmdUI* cmdUI)
     EnableWhen(id, Holds(*this, IsCursorPlaced(), NeedsOf(kNotesMenuNeeds, id, Needs::kNever)));
 }
 
-void CVesDoc::UpdateOptionsMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateOptionsMenu(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || m_textEditor != nullptr) {
@@ -635,7 +635,7 @@ void CVesDoc::UpdateOptionsMenu(CCmdUI* cmdUI)
     }
 }
 
-void CVesDoc::UpdateViewMenu(CCmdUI* cmdUI)
+void CScoreWindowDoc::UpdateViewMenu(CCmdUI* cmdUI)
 {
     BeginCmdUI(cmdUI, 0);
     if (cmdUI == nullptr || m_printing) {

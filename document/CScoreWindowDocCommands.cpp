@@ -102,7 +102,7 @@ constexpr UINT kVesDocCommandsOutOfMemoryMessage = 28069;
 
 // Runs the task through the document (its dialog, Undo step and error report); true when it went onto the
 // history, false when there was nothing to edit, the dialog was cancelled or it changed nothing.
-template <class Task> bool RunOneTask(CVesDoc* doc, UINT id)
+template <class Task> bool RunOneTask(CScoreWindowDoc* doc, UINT id)
 {
     auto task = std::unique_ptr<Task>(new (std::nothrow) Task);
     if (!task) {
@@ -116,7 +116,7 @@ template <class Task> bool RunOneTask(CVesDoc* doc, UINT id)
 
 struct CommandRow {
     DocCommandRow row;
-    bool (*run)(CVesDoc*, UINT);
+    bool (*run)(CScoreWindowDoc*, UINT);
 };
 
 // Tasks begun with their command id; each asks for its choices itself.
@@ -525,7 +525,7 @@ const CruiseRow kCruiseCommands[] = {
 };
 
 // Runs the click task of a command; false when the id has none.
-bool DoCruiseCommand(CVesDoc* doc, UINT id)
+bool DoCruiseCommand(CScoreWindowDoc* doc, UINT id)
 {
     for (const CruiseRow& entry : kCruiseCommands) {
         const DocCommandRow& row = entry.row;
@@ -705,7 +705,7 @@ void UpdateTrackPlayFlags(CScore& score)
 
 } // namespace
 
-bool CVesDoc::IsCommandWired(UINT id)
+bool CScoreWindowDoc::IsCommandWired(UINT id)
 {
     if (FindDocCommandRow(id) != nullptr) {
         return true;
@@ -958,7 +958,7 @@ void CScoreWindowDoc::AddTiesForPaste(const CSelect::Range& range)
     m_currentTask = caller;
 }
 
-BOOL CVesDoc::SwapTracks(int first, int second)
+BOOL CScoreWindowDoc::SwapTracks(int first, int second)
 {
     return ExchangeTracks(first, second, false);
 }
@@ -968,7 +968,7 @@ BOOL CScoreWindowDoc::MoveTrack(int from, int to)
     return ExchangeTracks(from, to, true);
 }
 
-BOOL CVesDoc::ExchangeTracks(int first, int second, bool move)
+BOOL CScoreWindowDoc::ExchangeTracks(int first, int second, bool move)
 {
     const int tracks = m_score->GetTrackCount();
     if (!ScoreEditsAllowed() || first == second || first < 0 || second < 0 || first >= tracks || second >= tracks) {
@@ -1007,7 +1007,7 @@ BOOL CVesDoc::ExchangeTracks(int first, int second, bool move)
     return TRUE;
 }
 
-void CVesDoc::CopyThruSettings()
+void CScoreWindowDoc::CopyThruSettings()
 {
     // With the keyboard thru following the tracks, it takes the port, channel, patch and play transposition of the
     // voice the cursor is on; the application then applies them to the input ports.

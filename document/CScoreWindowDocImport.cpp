@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/CImportFileDlg.h"
+#include "document/CScoreWindowDoc.h"
 #include "edit/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
@@ -22,7 +23,6 @@
 #include "platform/kernel/RunPhase.h"
 #include "score/CDevices.h"
 #include "score/CScore.h"
-#include "score/CVesDoc.h"
 #include "score/ScoreHeader.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string Lower(std::string text)
 }
 } // namespace
 
-bool CVesDoc::IsMidiFileName(const char* path)
+bool CScoreWindowDoc::IsMidiFileName(const char* path)
 {
     if (path == nullptr) {
         return false;
@@ -52,7 +52,7 @@ bool CVesDoc::IsMidiFileName(const char* path)
            name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
 }
 
-BOOL CVesDoc::ImportMidi(const char* path)
+BOOL CScoreWindowDoc::ImportMidi(const char* path)
 {
     RunPhase reading("import");
     s_lastImportCutShort = false;
