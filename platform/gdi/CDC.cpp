@@ -2768,12 +2768,12 @@ void AddTextBounds(DeviceContext& dc, const ResolvedFont& font, const char* text
         dc.bounds |= QRect(QPoint(left, top), QPoint(right, bottom)).translated(reach.topLeft());
 }
 
-void DrawTextRun(DeviceContext& dc, QPoint referenceDevice, const char* text, int count,
+// `measured` is the selected font's measurement, which the caller has found already.
+void DrawTextRun(DeviceContext& dc, MeasuredFont& measured, QPoint referenceDevice, const char* text, int count,
                  const std::vector<int>& advances, UINT options, const QRect* opaqueRect)
 {
-    const std::shared_ptr<MeasuredFont> measured = Measured(dc.s.font);
-    const ResolvedFont& font = measured->font;
-    const FontMetricsInfo metrics = MetricsOf(*measured);
+    const ResolvedFont& font = measured.font;
+    const FontMetricsInfo metrics = MetricsOf(measured);
     int width = 0;
     for (int a : advances)
         width += a;
@@ -2885,8 +2885,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
     QRect opaque;
     if (rect)
         opaque = DeviceRect(*dc, *rect);
-    DrawTextRun(*dc, ToDevice(*dc, referenceLogical.x(), referenceLogical.y()), text ? text : "", n, advances, options,
-                rect ? &opaque : nullptr);
+    DrawTextRun(*dc, *measured, ToDevice(*dc, referenceLogical.x(), referenceLogical.y()), text ? text : "", n,
+                advances, options, rect ? &opaque : nullptr);
     if (updateCP) {
         // The current position moves along the text: past its end for left alignment, to its start for right.
         const UINT horizontal = dc->s.textAlign & TA_CENTER;

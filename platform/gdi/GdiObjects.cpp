@@ -4,14 +4,15 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjectData.h"
 
-#include <atomic>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QRectF>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <typeinfo>
@@ -42,12 +43,42 @@ template <typename T> T* Register(std::unique_ptr<T> object)
     return object.release();
 }
 
+// Objects deleted so far: the objects a thread last found live stay live while none has been deleted since, so
+// the checks a drawing makes of the same few pens, brushes and fonts, some hundred thousand a printed score, skip
+// the lock and the lookup (an address used again by a new object comes after a deletion, so it is looked up
+// afresh).
+std::atomic<uint64_t> g_objectDeletions { 0 };
+
+struct KnownLive {
+    uint64_t deletions { ~uint64_t { 0 } };
+    std::array<const GdiObject*, 8> objects {};
+    size_t next { 0 };
+};
+thread_local KnownLive t_knownLive;
+
 bool IsLive(HGDIOBJ object)
 {
     if (!object)
         return false;
-    std::lock_guard<std::mutex> lock(g_objectsLock);
-    return LiveObjects().count(object) != 0;
+    const uint64_t deletions = g_objectDeletions.load(std::memory_order_acquire);
+    KnownLive& known = t_knownLive;
+    if (known.deletions == deletions) {
+        if (std::find(known.objects.begin(), known.objects.end(), object) != known.objects.end())
+            return true;
+    } else {
+        known.objects.fill(nullptr);
+        known.deletions = deletions;
+    }
+    bool live = false;
+    {
+        std::lock_guard<std::mutex> lock(g_objectsLock);
+        live = LiveObjects().count(object) != 0;
+    }
+    if (live) {
+        known.objects[known.next] = object;
+        known.next = (known.next + 1) % known.objects.size();
+    }
+    return live;
 }
 
 // Bitmaps are pages and windows: at most 16384 pixels a side and 64 million pixels in all.
@@ -399,6 +430,7 @@ BOOL DeleteObject(HGDIOBJ object)
     {
         std::lock_guard<std::mutex> lock(g_objectsLock);
         LiveObjects().erase(object);
+        g_objectDeletions.fetch_add(1, std::memory_order_acq_rel);
     }
     delete object;
     return TRUE;

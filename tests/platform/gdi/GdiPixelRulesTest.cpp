@@ -3,6 +3,7 @@
 #include "tests/platform/gdi/GdiTestSupport.h"
 
 #include <cstdio>
+#include <thread>
 
 TEST_F(ScreenImageTest, RectanglesLeaveOutRightAndBottomEdge)
 {
@@ -523,6 +524,26 @@ TEST(GdiSystem, SystemColoursBrushesAndScreenCaps)
     EXPECT_EQ(GetSysColorBrush(99), nullptr);
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 96);
     EXPECT_EQ(GetDeviceCaps(nullptr, PHYSICALWIDTH), 0);
+}
+
+// A handle a thread has just used is refused once its object is deleted, by that thread or another, and an
+// object made where a deleted one lay (as the next one often is) is live and its own.
+TEST(GdiSystem, DeletedHandlesAreRefusedWhicheverThreadDeletedThem)
+{
+    const HPEN pen = CreatePen(PS_SOLID, 1, kRed);
+    LOGPEN info {};
+    EXPECT_EQ(GetObject(pen, sizeof info, &info), static_cast<int>(sizeof info));
+    std::thread([pen] { EXPECT_TRUE(DeleteObject(pen)); }).join();
+    EXPECT_EQ(GetObject(pen, sizeof info, &info), 0);
+    EXPECT_FALSE(DeleteObject(pen));
+    for (int i = 0; i < 20; ++i) {
+        const HBRUSH brush = CreateSolidBrush(RGB(i, 0, 0));
+        LOGBRUSH data {};
+        EXPECT_EQ(GetObject(brush, sizeof data, &data), static_cast<int>(sizeof data));
+        EXPECT_EQ(data.lbColor, RGB(i, 0, 0));
+        EXPECT_TRUE(DeleteObject(brush));
+        EXPECT_EQ(GetObject(brush, sizeof data, &data), 0) << "brush " << i;
+    }
 }
 
 TEST_F(ScreenImageTest, ArcsRunCounterClockwiseFromStartToEnd)
