@@ -614,13 +614,49 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
     transcriber::SetVoiceCount(trkBar, std::max(count, 1));
 }
 
-bool CTranscriber::HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const
+void CTranscriber::AddMark(std::vector<NoteMark>& marks, const NoteMark& mark)
 {
-    return std::any_of(marks.begin(), marks.end(),
-                       [&](const NoteMark& m) { return m.measure == measure && m.voice == voice && m.time == time; });
+    // The passes walk the measures in order, so a new mark almost always goes at the end.
+    auto at = marks.end();
+    if (!marks.empty() && marks.back().measure > mark.measure) {
+        at = std::upper_bound(marks.begin(), marks.end(), mark.measure,
+                              [](int16_t measure, const NoteMark& m) { return measure < m.measure; });
+    }
+    marks.insert(at, mark);
+}
+
+std::pair<CTranscriber::NoteMark*, CTranscriber::NoteMark*> CTranscriber::MarksOf(std::vector<NoteMark>& marks,
+                                                                                  int16_t measure)
+{
+    const auto first = std::lower_bound(marks.begin(), marks.end(), measure,
+                                        [](const NoteMark& m, int16_t measure) { return m.measure < measure; });
+    const auto last = std::upper_bound(first, marks.end(), measure,
+                                       [](int16_t measure, const NoteMark& m) { return measure < m.measure; });
+    return { marks.data() + (first - marks.begin()), marks.data() + (last - marks.begin()) };
+}
+
+bool CTranscriber::HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
+{
+    const auto [first, last] = MarksOf(marks, measure);
+    return std::any_of(first, last, [&](const NoteMark& m) { return !m.cleared && m.voice == voice && m.time == time; });
 }
 
 void CTranscriber::ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
 {
-    std::erase_if(marks, [&](const NoteMark& m) { return m.measure == measure && m.voice == voice && m.time == time; });
+    const auto [first, last] = MarksOf(marks, measure);
+    for (NoteMark* m = first; m != last; ++m) {
+        if (m->voice == voice && m->time == time) {
+            m->cleared = true;
+        }
+    }
+}
+
+void CTranscriber::ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice)
+{
+    const auto [first, last] = MarksOf(marks, measure);
+    for (NoteMark* m = first; m != last; ++m) {
+        if (m->voice == voice) {
+            m->cleared = true;
+        }
+    }
 }

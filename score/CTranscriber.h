@@ -60,10 +60,14 @@ private:
     };
     // Notes the engine marked: a tuplet member after an empty slot (continuation), or the last note of a triplet
     // whose performance may run on (extend). Kept here rather than in the records, which carry other flags there.
+    // A list stays in measure order and a mark taken off is only flagged, so that a measure finds its own marks by
+    // a binary search rather than by reading the marks of every measure of the track (a walk a measure grew as
+    // the square of a long track).
     struct NoteMark {
         int16_t measure;
         BYTE voice;
         int32_t time;
+        bool cleared { false };
     };
     struct MeterInfo {
         int32_t barLength { 1920 };
@@ -144,8 +148,14 @@ private:
     CRawNote* MakeNote(CTrkBar* trkBar, CRawNote* note, int32_t time, int32_t length);
     bool AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next);
 
-    bool HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const;
-    void ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+    // Adds a mark behind the others of its measure.
+    static void AddMark(std::vector<NoteMark>& marks, const NoteMark& mark);
+    // The marks of one measure, taken off ones among them.
+    static std::pair<NoteMark*, NoteMark*> MarksOf(std::vector<NoteMark>& marks, int16_t measure);
+    static bool HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+    static void ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+    // Takes off the marks of a voice in a measure.
+    static void ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice);
 
     BYTE m_autoBeam { 0 };
     BYTE m_allNotes { 0 };

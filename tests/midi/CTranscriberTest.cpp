@@ -337,6 +337,17 @@ const EngineCase kEngineCases[] = {
       4,
       { { 0, 0, 60, 300 }, { 0, 320, 62, 150 }, { 0, 960, 64, 960 } },
       "| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/150 R640:3[3:2b] N960:2 64@0/960" },
+    // The last note of a full triplet held past its slot runs on, tied, to the next onset: each measure's own
+    // triplet, found in a long run of measures of which only some hold one.
+    { "TripletLastNotesRunOnInTheirOwnMeasures",
+      4,
+      4,
+      4,
+      { { 0, 0, 60, 300 }, { 0, 320, 62, 300 }, { 0, 640, 64, 700 }, { 0, 1440, 65, 480 }, { 1, 0, 67, 1900 },
+        { 2, 0, 69, 1900 }, { 3, 0, 60, 300 }, { 3, 320, 62, 300 }, { 3, 640, 64, 940 }, { 3, 1680, 65, 240 } },
+      "| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/300 N640:3[3:2b] 64@0/319> N960:3 64@0/380< N1440:3 65@0/480| N0:1 "
+      "67@0/1900| N0:1 69@0/1900| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/300 N640:3[3:2b] 64@0/319> N960:3.1 "
+      "64@0/620< N1680:4 65@0/240" },
     { "NinthOverlappingLineJoinsVoiceSeven",
       1,
       4,
