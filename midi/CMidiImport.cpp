@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "edit/CLyricWnd.h"
@@ -561,27 +562,36 @@ void SetMeasures(CScore* score, const MidiTempoContent& tempo)
     }
 }
 
-// True when a raw note of the voice stands in the track.
-bool HasRawNotes(CScore* score, int track, int voice)
+// The voices from `first` on that have a raw note in the track, one bit a voice. The walk ends once each of them is
+// found: a long track is walked once for all of them rather than once a voice.
+unsigned RawNoteVoices(CScore* score, int track, int first)
 {
-    for (int b = 0; b < score->GetBarCount(); ++b) {
+    const unsigned wanted = 0xFFu & ~((1u << first) - 1u);
+    unsigned found = 0;
+    for (int b = 0; b < score->GetBarCount() && found != wanted; ++b) {
         for (CBarItem* item : score->GetTrackBar(track, b)->LiveItems()) {
-            if (item->GetType() == kRawNoteItem && item->GetVoice() == voice) {
-                return true;
+            if (item->GetType() == kRawNoteItem && item->GetVoice() >= first && item->GetVoice() < 8) {
+                found |= 1u << item->GetVoice();
             }
         }
     }
-    return false;
+    return found & wanted;
 }
 
 // Notates a staff's raw notes with the row's grid and voices, one channel's voice after the other.
 WORD Transcribe(CScore* score, int track, const ImportRow& row)
 {
     CTranscriber& engine = GetTranscriber();
+    // Which voices hold raw notes is asked again only after a transcription, the one thing that changes it.
+    std::optional<unsigned> rawVoices;
     for (int voice = 0; voice < 8; ++voice) {
-        if (!HasRawNotes(score, track, voice)) {
+        if (!rawVoices) {
+            rawVoices = RawNoteVoices(score, track, voice);
+        }
+        if ((*rawVoices & (1u << voice)) == 0) {
             continue;
         }
+        rawVoices.reset();
         engine.Init(score, CTranscriber::GridFromCode(row.quantize), 1, 1, row.voices);
         const int result =
             engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
