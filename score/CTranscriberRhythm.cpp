@@ -55,7 +55,7 @@ bool IsTupletRest(CBarItem* item)
 
 } // namespace
 
-void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments) const
+void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments)
 {
     segments.clear();
     if (p - s <= m_grid) {
@@ -122,7 +122,7 @@ void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t 
         segments.push_back(Segment { s, length, trk, 0, 0 });
         s += length;
         if (s < end && s >= meter.barLength) {
-            CTrkBar* next = NextTrkBar(trk);
+            CTrkBar* next = NextReadyTrkBar(trk);
             if (next == nullptr) {
                 break; // the score's last measure: the note ends at its barline
             }
@@ -138,7 +138,7 @@ void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t 
     }
 }
 
-int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found) const
+int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found)
 {
     // The first onset of the voice after `after` in this measure, else in the following measures while the
     // note reaches past them; counted from this measure's start.
@@ -160,14 +160,14 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
     return FindOnsetAfterMeasure(trkBar, voice, reach, found);
 }
 
-int32_t CTranscriber::FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found) const
+int32_t CTranscriber::FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found)
 {
     *found = false;
     int32_t best = INT32_MAX;
     int32_t scanned = trkBar->GetBarLength();
     CTrkBar* trk = trkBar;
     while (reach - scanned > m_halfGridLess1) {
-        CTrkBar* next = NextTrkBar(trk);
+        CTrkBar* next = NextReadyTrkBar(trk);
         if (next == nullptr) {
             break;
         }

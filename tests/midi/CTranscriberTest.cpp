@@ -491,6 +491,34 @@ TEST_F(Transcription, ANoteHeldForMoreThanAHundredMeasuresIsWrittenWhole)
     }
 }
 
+// A note held through 25 measures up to the next one, struck a little before a barline: the measures ahead are
+// snapped before the held note looks into them for its next onset, which the snap has carried over the barline, so
+// the note is whole notes to that barline rather than ending at the unsnapped onset.
+TEST_F(Transcription, ANoteHeldFarAheadEndsWhereTheNextOnsetSnapsTo)
+{
+    Build(27);
+    AddRaw({ { 0, 0, 60, 25 * 1920 - 5 }, { 24, 1915, 62, 480 } });
+    ASSERT_EQ(Run(), CTranscriber::kDone);
+    EXPECT_EQ(Performed(), Played());
+    for (int b = 0; b < 25; ++b) {
+        std::string notes;
+        for (CBarItem* item : fixture::Records(*Score().GetTrackBar(0, b))) {
+            if (!item->IsRemoved() && (item->GetType() == kNoteItem || item->GetType() == kRestItem)) {
+                auto* head = static_cast<CRawHead*>(item);
+                notes += (item->GetType() == kNoteItem ? " N" : " R") + std::to_string(item->GetTime()) + ":" +
+                         std::to_string(head->GetValueCode());
+            }
+        }
+        EXPECT_EQ(notes, " N0:1") << "measure " << b;
+    }
+    const auto next = fixture::Records(*Score().GetTrackBar(0, 25));
+    const auto first = std::find_if(next.begin(), next.end(),
+                                    [](CBarItem* item) { return !item->IsRemoved() && item->GetType() == kNoteItem; });
+    ASSERT_NE(first, next.end());
+    EXPECT_EQ((*first)->GetTime(), 0);
+    EXPECT_EQ(static_cast<CRawNote*>(*first)->GetHeadKey(0), 62);
+}
+
 // A played phrase over 64 measures: melody with held notes over barlines, three-note chords, triplet runs and
 // staccato notes, each onset a few ticks off the beat the way a player's are.
 TEST_F(Transcription, ALongPhraseKeepsEveryPerformedNote)
