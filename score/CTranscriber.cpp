@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
 #include "items/CRawNote.h"
 #include "items/CTieType.h"
 #include "items/PitchSpelling.h"
-#include "draw/CurrentContext.h"
 #include "score/BusyProgress.h"
 #include "score/CBar.h"
 #include "score/CMeter.h"
