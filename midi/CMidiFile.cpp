@@ -1,7 +1,10 @@
 #include "midi/CMidiFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "foundation/ErrorCode.h"
 
@@ -412,7 +415,18 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
     // running status): with room for them all at once the list is never copied as it grows, a long track's notes
     // written into fresh pages twice over.
     out->notes.reserve(static_cast<size_t>(m_chunkEnd - m_readPtr) / 6);
-    std::vector<MidiNote> held;
+    // A note takes its place in the list when it starts, so the list comes in time order; of the notes that start
+    // together the one released first comes first, as the list is ordered below. (Sorting a list made in release
+    // order walked a long track's notes back and forth many times.)
+    struct Held {
+        int key;
+        int channel;
+        size_t slot;
+    };
+    std::vector<Held> held;
+    std::vector<uint32_t> releaseOrder;
+    releaseOrder.reserve(out->notes.capacity());
+    uint32_t released = 0;
     std::vector<int> channels;
     auto voiceOf = [&channels](int channel) {
         auto it = std::find(channels.begin(), channels.end(), channel);
@@ -424,10 +438,10 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
         return static_cast<int>(std::min<ptrdiff_t>(it - channels.begin(), 6)) + 1;
     };
     auto release = [&](size_t i, int64_t time, int velocity) {
-        MidiNote note = held[i];
+        MidiNote& note = out->notes[held[i].slot];
         note.length = time - note.start;
         note.releaseVelocity = velocity == 0 ? 64 : velocity;
-        out->notes.push_back(note);
+        releaseOrder[held[i].slot] = released++;
         held.erase(held.begin() + static_cast<ptrdiff_t>(i));
     };
     MidiEvent event;
@@ -455,7 +469,9 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
                 note.key = d1;
                 note.velocity = d2;
                 note.voice = voiceOf(channel);
-                held.push_back(note);
+                held.push_back(Held { note.key, note.channel, out->notes.size() });
+                out->notes.push_back(note);
+                releaseOrder.push_back(0);
             } else {
                 out->data.push_back(MidiChannelData { event.time, kind, channel, d1,
                                                       kind == 0xC0 || kind == 0xD0 ? 0 : d2, voiceOf(channel) });
@@ -501,10 +517,42 @@ void CMidiFile::ReadTrack(int n, int channelFilter, MidiTrackContent* out)
     out->endTime = m_time;
     // Notes still held when the track ends are released there.
     while (!held.empty()) {
-        release(0, std::max(out->endTime, held.front().start), 0);
+        release(0, std::max(out->endTime, out->notes[held.front().slot].start), 0);
     }
-    std::stable_sort(out->notes.begin(), out->notes.end(),
-                     [](const MidiNote& a, const MidiNote& b) { return a.start < b.start; });
+    // The notes in order of their starts, then of their releases.
+    std::vector<std::pair<uint32_t, MidiNote>> together;
+    const auto byStart = [](const MidiNote& a, const MidiNote& b) { return a.start < b.start; };
+    if (!std::is_sorted(out->notes.begin(), out->notes.end(), byStart)) {
+        // Times only grow along a track; should one not, the whole list is ordered at once.
+        for (size_t i = 0; i < out->notes.size(); ++i) {
+            together.emplace_back(releaseOrder[i], out->notes[i]);
+        }
+        std::sort(together.begin(), together.end(), [](const auto& a, const auto& b) {
+            return a.second.start != b.second.start ? a.second.start < b.second.start : a.first < b.first;
+        });
+        for (size_t i = 0; i < together.size(); ++i) {
+            out->notes[i] = together[i].second;
+        }
+    } else {
+        for (size_t first = 0; first < out->notes.size();) {
+            size_t end = first + 1;
+            while (end < out->notes.size() && out->notes[end].start == out->notes[first].start) {
+                ++end;
+            }
+            if (end - first > 1) {
+                together.clear();
+                for (size_t i = first; i < end; ++i) {
+                    together.emplace_back(releaseOrder[i], out->notes[i]);
+                }
+                std::sort(together.begin(), together.end(),
+                          [](const auto& a, const auto& b) { return a.first < b.first; });
+                for (size_t i = first; i < end; ++i) {
+                    out->notes[i] = together[i - first].second;
+                }
+            }
+            first = end;
+        }
+    }
     out->channelsMet = static_cast<int>(channels.size());
 }
 

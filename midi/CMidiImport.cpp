@@ -561,27 +561,37 @@ void SetMeasures(CScore* score, const MidiTempoContent& tempo)
     }
 }
 
-// True when a raw note of the voice stands in the track.
-bool HasRawNotes(CScore* score, int track, int voice)
+// The voices from `first` on that have a raw note in the track, one bit a voice. The walk ends once each of them is
+// found: a long track is walked once for all of them rather than once a voice.
+unsigned RawNoteVoices(CScore* score, int track, int first)
 {
-    for (int b = 0; b < score->GetBarCount(); ++b) {
+    const unsigned wanted = 0xFFu & ~((1u << first) - 1u);
+    unsigned found = 0;
+    for (int b = 0; b < score->GetBarCount() && found != wanted; ++b) {
         for (CBarItem* item : score->GetTrackBar(track, b)->LiveItems()) {
-            if (item->GetType() == kRawNoteItem && item->GetVoice() == voice) {
-                return true;
+            if (item->GetType() == kRawNoteItem && item->GetVoice() >= first && item->GetVoice() < 8) {
+                found |= 1u << item->GetVoice();
             }
         }
     }
-    return false;
+    return found & wanted;
 }
 
-// Notates a staff's raw notes with the row's grid and voices, one channel's voice after the other.
-WORD Transcribe(CScore* score, int track, const ImportRow& row)
+// Notates a staff's raw notes with the row's grid and voices, one channel's voice after the other. `rawVoices`: the
+// voices that hold raw notes, one bit a voice, when the caller knows them; else kVoicesUnknown.
+constexpr int kVoicesUnknown = -1;
+WORD Transcribe(CScore* score, int track, const ImportRow& row, int rawVoices)
 {
     CTranscriber& engine = GetTranscriber();
+    // Which voices hold raw notes is asked again only after a transcription, the one thing that changes it.
     for (int voice = 0; voice < 8; ++voice) {
-        if (!HasRawNotes(score, track, voice)) {
+        if (rawVoices == kVoicesUnknown) {
+            rawVoices = static_cast<int>(RawNoteVoices(score, track, voice));
+        }
+        if ((rawVoices & (1 << voice)) == 0) {
             continue;
         }
+        rawVoices = kVoicesUnknown;
         engine.Init(score, CTranscriber::GridFromCode(row.quantize), 1, 1, row.voices);
         const int result =
             engine.Transcribe(static_cast<uint16_t>(track), 0, static_cast<int16_t>(score->GetBarCount() - 1),
@@ -1018,6 +1028,8 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             int32_t time { INT32_MIN };
         };
         std::vector<Placed> placed(static_cast<size_t>(bars) * (split ? 2 : 1));
+        // The voices the raw notes of each staff take, so that the transcription need not walk the track for them.
+        unsigned placedVoices[2] = {};
         for (const MidiNote& note : content.notes) {
             const int target = split && note.key < row.split ? static_cast<int>(t) + 1 : static_cast<int>(t);
             const int m = std::min(MeasureAt(tempo.measures, note.start), bars - 1);
@@ -1043,6 +1055,7 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             if (!trkBar->AddRawNote(pending, &last.after)) {
                 return kErrOutOfMemory;
             }
+            placedVoices[target - static_cast<int>(t)] |= 1u << (pending.voice & 7);
         }
         // Reading a row counts a step a measure, as its transcription does.
         for (int m = 0; m < bars; ++m) {
@@ -1067,7 +1080,10 @@ WORD PlaceNotes(CMidiFile& file, const ImportState& state, const std::vector<Imp
             continue;
         }
         for (int staff = static_cast<int>(t); staff <= static_cast<int>(t) + (split ? 1 : 0); ++staff) {
-            if (const WORD code = Transcribe(score, staff, row); code != kErrNone) {
+            // A drum's voice is its entry's, given after the notes were placed.
+            const bool drums = track->IsPercussion() || score->GetTrack(staff)->IsPercussion();
+            const int voices = drums ? kVoicesUnknown : static_cast<int>(placedVoices[staff - static_cast<int>(t)]);
+            if (const WORD code = Transcribe(score, staff, row, voices); code != kErrNone) {
                 return code;
             }
         }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "draw/CurrentContext.h"
 #include "foundation/ErrorCode.h"
 #include "items/BeamEngine.h"
 #include "items/CRawNote.h"
@@ -120,54 +121,42 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
     if (first > last) {
         return kDone;
     }
-    for (VoiceRecord& v : m_voices) {
+    // Pass B's voices carry from measure to measure; pass C starts its own in every measure.
+    for (VoiceRecord& v : m_assignVoices) {
         v = VoiceRecord {};
     }
     if (!m_multiVoice) {
-        m_voices[m_voice].end = 1;
+        m_assignVoices[m_voice].end = 1;
     }
+    m_readyNext = first;
+    m_readyLast = last;
+    m_readyBarStart = 0;
+    m_readyFailed = false;
+    m_readying = true;
+    const int result = NotateRange(first, last);
+    m_readying = false;
+    return result;
+}
 
-    // Pass A: snap, carry, tuplets, chords.
-    m_barStart = 0;
-    for (int16_t m = first; m <= last; ++m) {
-        m_trkBar = m_score->GetTrackBar(track, m);
-        m_trkBar->SetContext();
-        bool carried = false;
-        if (!SnapAndCarry(m_trkBar, &carried)) {
-            return kNoMemory;
-        }
-        // A note carried out of the range's last measure is transcribed there too, so that it does not stay raw.
-        if (carried && m == last && m + 1 < m_score->GetBarCount()) {
-            ++last;
-        }
-        if (!DetectTuplets(m_trkBar)) {
-            return kNoMemory;
-        }
-        OrderChordNotes(m_trkBar);
-        if (!BuildChords(m_trkBar)) {
-            return kNoMemory;
-        }
-        m_barStart += m_score->GetBar(m)->GetBarLength();
-    }
-
-    // Pass B: voices.
-    if (m_multiVoice) {
-        m_barStart = 0;
-        for (int16_t m = first; m <= last; ++m) {
-            m_trkBar = m_score->GetTrackBar(track, m);
-            m_trkBar->SetContext();
-            AssignVoices(m_trkBar);
-            m_barStart += m_score->GetBar(m)->GetBarLength();
-        }
-    }
-
+int CTranscriber::NotateRange(int16_t first, int16_t last)
+{
     // Pass C: note values, ties, rests and beams; WriteNote raises m_lastBar as tied pieces reach later measures.
+    // Passes A and B stay a few measures ahead, and further where a note reaches (see ReadyThrough); the range may
+    // grow while they run, when a note is carried out of its last measure.
     m_lastBar = last;
-    for (int16_t m = first; m <= m_lastBar && m < m_score->GetBarCount(); ++m) {
+    for (int m = first;; ++m) {
+        // Passes A and B run a batch of measures at a time: run measure by measure beside pass C, the code of all
+        // three passes did not stay in the instruction cache.
+        if (m + kReadyAhead >= m_readyNext && !ReadyThrough(m + kReadyAhead + kReadyBatch)) {
+            return kNoMemory;
+        }
+        if (m > std::max<int>(m_lastBar, m_readyLast) || m >= m_score->GetBarCount()) {
+            return kDone;
+        }
         if (!StepProgress()) {
             return kCancelled;
         }
-        m_trkBar = m_score->GetTrackBar(track, m);
+        m_trkBar = m_score->GetTrackBar(m_track, m);
         m_trkBar->SetContext();
         for (VoiceRecord& v : m_voices) {
             v = VoiceRecord {};
@@ -192,6 +181,9 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
                 return kNoMemory;
             }
         }
+        if (m_readyFailed) {
+            return kNoMemory;
+        }
         if (m_autoBeam) {
             for (int v = m_voice; v < 8; ++v) {
                 if (used[v]) {
@@ -213,7 +205,61 @@ int CTranscriber::Transcribe(uint16_t track, int16_t first, int16_t last, int16_
         // rests keep clear of the other voices' stems as they now point.
         m_trkBar->PlaceRests();
     }
-    return kDone;
+}
+
+bool CTranscriber::ReadyThrough(int measure)
+{
+    while (m_readying && m_readyNext <= std::min(measure, m_readyLast)) {
+        const auto m = static_cast<int16_t>(m_readyNext);
+        // Pass A: snap, carry, tuplets, chords.
+        m_trkBar = m_score->GetTrackBar(m_track, m);
+        m_trkBar->SetContext();
+        bool carried = false;
+        if (!SnapAndCarry(m_trkBar, &carried)) {
+            return false;
+        }
+        // A note carried out of the range's last measure is transcribed there too, so that it does not stay raw.
+        if (carried && m == m_readyLast && m + 1 < m_score->GetBarCount()) {
+            ++m_readyLast;
+        }
+        if (!DetectTuplets(m_trkBar)) {
+            return false;
+        }
+        OrderChordNotes(m_trkBar);
+        if (!BuildChords(m_trkBar)) {
+            return false;
+        }
+        // Pass B: voices, from the measure's start in the range.
+        if (m_multiVoice) {
+            m_trkBar->SetContext();
+            m_barStart = m_readyBarStart;
+            std::swap(m_voices, m_assignVoices);
+            AssignVoices(m_trkBar);
+            std::swap(m_voices, m_assignVoices);
+        }
+        m_readyBarStart += m_score->GetBar(m)->GetBarLength();
+        ++m_readyNext;
+    }
+    return true;
+}
+
+CTrkBar* CTranscriber::NextReadyTrkBar(CTrkBar* trkBar)
+{
+    CTrkBar* next = NextTrkBar(trkBar);
+    if (next == nullptr || !m_readying || next->GetMeasure() < m_readyNext) {
+        return next;
+    }
+    // Pass C is in the middle of a measure: what it holds stays as it was.
+    CTrkBar* const notating = m_trkBar;
+    const CurrentContext context = Current();
+    const int32_t barStart = m_barStart;
+    if (!ReadyThrough(next->GetMeasure())) {
+        m_readyFailed = true;
+    }
+    m_trkBar = notating;
+    Current() = context;
+    m_barStart = barStart;
+    return NextTrkBar(trkBar);
 }
 
 /// Pass A
@@ -614,13 +660,49 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
     transcriber::SetVoiceCount(trkBar, std::max(count, 1));
 }
 
-bool CTranscriber::HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const
+void CTranscriber::AddMark(std::vector<NoteMark>& marks, const NoteMark& mark)
 {
-    return std::any_of(marks.begin(), marks.end(),
-                       [&](const NoteMark& m) { return m.measure == measure && m.voice == voice && m.time == time; });
+    // The passes walk the measures in order, so a new mark almost always goes at the end.
+    auto at = marks.end();
+    if (!marks.empty() && marks.back().measure > mark.measure) {
+        at = std::upper_bound(marks.begin(), marks.end(), mark.measure,
+                              [](int16_t measure, const NoteMark& m) { return measure < m.measure; });
+    }
+    marks.insert(at, mark);
+}
+
+std::pair<CTranscriber::NoteMark*, CTranscriber::NoteMark*> CTranscriber::MarksOf(std::vector<NoteMark>& marks,
+                                                                                  int16_t measure)
+{
+    const auto first = std::lower_bound(marks.begin(), marks.end(), measure,
+                                        [](const NoteMark& m, int16_t measure) { return m.measure < measure; });
+    const auto last = std::upper_bound(first, marks.end(), measure,
+                                       [](int16_t measure, const NoteMark& m) { return measure < m.measure; });
+    return { marks.data() + (first - marks.begin()), marks.data() + (last - marks.begin()) };
+}
+
+bool CTranscriber::HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
+{
+    const auto [first, last] = MarksOf(marks, measure);
+    return std::any_of(first, last, [&](const NoteMark& m) { return !m.cleared && m.voice == voice && m.time == time; });
 }
 
 void CTranscriber::ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
 {
-    std::erase_if(marks, [&](const NoteMark& m) { return m.measure == measure && m.voice == voice && m.time == time; });
+    const auto [first, last] = MarksOf(marks, measure);
+    for (NoteMark* m = first; m != last; ++m) {
+        if (m->voice == voice && m->time == time) {
+            m->cleared = true;
+        }
+    }
+}
+
+void CTranscriber::ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice)
+{
+    const auto [first, last] = MarksOf(marks, measure);
+    for (NoteMark* m = first; m != last; ++m) {
+        if (m->voice == voice) {
+            m->cleared = true;
+        }
+    }
 }

@@ -46,7 +46,8 @@ public:
 
     // The pieces a note from s, with the next onset at n and performed to p (ticks from the start of the track
     // measure's measure, which may lie in later measures), is written as.
-    void SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments) const;
+    // Reaching into a later measure, it has passes A and B run there first while a transcription is under way.
+    void SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments);
 
     int16_t GetGrid() const { return m_grid; }
     int16_t GetLastBar() const { return m_lastBar; }
@@ -60,10 +61,14 @@ private:
     };
     // Notes the engine marked: a tuplet member after an empty slot (continuation), or the last note of a triplet
     // whose performance may run on (extend). Kept here rather than in the records, which carry other flags there.
+    // A list stays in measure order and a mark taken off is only flagged, so that a measure finds its own marks by
+    // a binary search rather than by reading the marks of every measure of the track (a walk a measure grew as
+    // the square of a long track).
     struct NoteMark {
         int16_t measure;
         BYTE voice;
         int32_t time;
+        bool cleared { false };
     };
     struct MeterInfo {
         int32_t barLength { 1920 };
@@ -133,19 +138,39 @@ private:
                     const std::function<bool(CRawNote*, CRawNote*)>& belong);
     /// Pass B
     void AssignVoices(CTrkBar* trkBar);
+    /// Passes A and B run a few measures ahead of pass C rather than over the whole range first, so that pass C
+    /// reads a measure's records while they are still in the cache (over a long track each pass read it all from
+    /// memory). Pass C reads and writes a measure only after passes A and B have done it, as when they ran first
+    /// over the whole range: the notation is the same. They keep kReadyAhead measures ahead and, when they fall
+    /// that close, go kReadyBatch measures further.
+    static constexpr int kReadyAhead = 2;
+    static constexpr int kReadyBatch = 16;
+    // Pass C over the range, with passes A and B ahead of it.
+    int NotateRange(int16_t first, int16_t last);
+    // Runs passes A and B on the range's measures up to `measure` that they have not done; false when memory runs
+    // out.
+    bool ReadyThrough(int measure);
+    // The next track measure, passes A and B done there first; pass C's measure and the context stay as they were.
+    CTrkBar* NextReadyTrkBar(CTrkBar* trkBar);
     /// Pass C
     bool NotateVoice(CTrkBar* trkBar, BYTE voice);
     bool ExtendLongNotes(CTrkBar* trkBar, BYTE voice);
-    int32_t FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found) const;
+    int32_t FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found);
     // FindNextOnset's look through the measures after this one, while a note performed to `reach` (ticks from
     // this measure's start) reaches past them.
-    int32_t FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found) const;
+    int32_t FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found);
     bool WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE voice);
     CRawNote* MakeNote(CTrkBar* trkBar, CRawNote* note, int32_t time, int32_t length);
     bool AddTies(CTrkBar* trkBar, CRawNote* note, const Segment& next);
 
-    bool HasMark(const std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time) const;
-    void ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+    // Adds a mark behind the others of its measure.
+    static void AddMark(std::vector<NoteMark>& marks, const NoteMark& mark);
+    // The marks of one measure, taken off ones among them.
+    static std::pair<NoteMark*, NoteMark*> MarksOf(std::vector<NoteMark>& marks, int16_t measure);
+    static bool HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+    static void ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
+    // Takes off the marks of a voice in a measure.
+    static void ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice);
 
     BYTE m_autoBeam { 0 };
     BYTE m_allNotes { 0 };
@@ -158,6 +183,15 @@ private:
     int16_t m_lastBar { -1 };
     int32_t m_barStart { 0 };
     VoiceRecord m_voices[8];
+    // Passes A and B: while a transcription runs, the next measure they do, the range's last measure (grown by a
+    // carried note), where their next measure starts in the range, pass B's voices, and a memory failure met when
+    // pass C had them run further.
+    bool m_readying { false };
+    int m_readyNext { 0 };
+    int m_readyLast { -1 };
+    int32_t m_readyBarStart { 0 };
+    VoiceRecord m_assignVoices[8];
+    bool m_readyFailed { false };
     CScore* m_score { nullptr };
     CTrkBar* m_trkBar { nullptr };
     std::vector<NoteMark> m_continuation;

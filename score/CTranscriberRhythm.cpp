@@ -55,7 +55,7 @@ bool IsTupletRest(CBarItem* item)
 
 } // namespace
 
-void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments) const
+void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t p, std::vector<Segment>& segments)
 {
     segments.clear();
     if (p - s <= m_grid) {
@@ -122,7 +122,7 @@ void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t 
         segments.push_back(Segment { s, length, trk, 0, 0 });
         s += length;
         if (s < end && s >= meter.barLength) {
-            CTrkBar* next = NextTrkBar(trk);
+            CTrkBar* next = NextReadyTrkBar(trk);
             if (next == nullptr) {
                 break; // the score's last measure: the note ends at its barline
             }
@@ -138,7 +138,7 @@ void CTranscriber::SplitDuration(CTrkBar* trkBar, int32_t s, int32_t n, int32_t 
     }
 }
 
-int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found) const
+int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, int32_t reach, bool* found)
 {
     // The first onset of the voice after `after` in this measure, else in the following measures while the
     // note reaches past them; counted from this measure's start.
@@ -160,14 +160,14 @@ int32_t CTranscriber::FindNextOnset(CTrkBar* trkBar, BYTE voice, int32_t after, 
     return FindOnsetAfterMeasure(trkBar, voice, reach, found);
 }
 
-int32_t CTranscriber::FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found) const
+int32_t CTranscriber::FindOnsetAfterMeasure(CTrkBar* trkBar, BYTE voice, int32_t reach, bool* found)
 {
     *found = false;
     int32_t best = INT32_MAX;
     int32_t scanned = trkBar->GetBarLength();
     CTrkBar* trk = trkBar;
     while (reach - scanned > m_halfGridLess1) {
-        CTrkBar* next = NextTrkBar(trk);
+        CTrkBar* next = NextReadyTrkBar(trk);
         if (next == nullptr) {
             break;
         }
@@ -309,8 +309,7 @@ bool CTranscriber::NotateVoice(CTrkBar* trkBar, BYTE voice)
             return false;
         }
     }
-    std::erase_if(m_continuation,
-                  [&](const NoteMark& m) { return m.measure == trkBar->GetMeasure() && m.voice == voice; });
+    ClearMarks(m_continuation, static_cast<int16_t>(trkBar->GetMeasure()), voice);
     m_trkBar->SetContext();
     trkBar->UpdateAccidentals();
     return true;
@@ -494,12 +493,12 @@ bool CTranscriber::ExtendLongNotes(CTrkBar* trkBar, BYTE voice)
 {
     const int16_t measure = static_cast<int16_t>(trkBar->GetMeasure());
     std::vector<int32_t> times;
-    for (const NoteMark& m : m_extend) {
-        if (m.measure == measure && m.voice == voice) {
-            times.push_back(m.time);
+    for (auto [m, last] = MarksOf(m_extend, measure); m != last; ++m) {
+        if (!m->cleared && m->voice == voice) {
+            times.push_back(m->time);
         }
     }
-    std::erase_if(m_extend, [&](const NoteMark& m) { return m.measure == measure && m.voice == voice; });
+    ClearMarks(m_extend, measure, voice);
     for (int32_t time : times) {
         CBarItem* item = trkBar->FindItemAt(voice, static_cast<uint16_t>(time), kNoteItem);
         if (item == nullptr) {
@@ -791,10 +790,10 @@ std::vector<CBarItem*> CTranscriber::WriteTupletNotes(CTrkBar* trkBar, const Tup
             StoreU8(shape, static_cast<BYTE>(LoadU8(shape) | NoteRecord::kInTuplet));
         }
         if (k > 0 && (i == 0 || t.slotOf[static_cast<size_t>(i) - 1] != k - 1)) {
-            m_continuation.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
+            AddMark(m_continuation, NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
         }
         if (t.count == 3 && i + 1 == n && k == t.count - 1) {
-            m_extend.push_back(NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
+            AddMark(m_extend, NoteMark { measure, static_cast<BYTE>(m_voice), slotTime });
         }
         members.push_back(note);
     }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "foundation/ErrorCode.h"
 #include "midi/CMidiImport.h"
 #include "tests/support/MidiFileBuilder.h"
@@ -187,6 +190,26 @@ TEST(CMidiFileTest, EveryHeldNoteIsKeptAndReleasedAtTheTracksEnd)
         EXPECT_EQ(note.releaseVelocity, (k >= 2 && k % 2 == 0) ? 33 : 64) << "key " << note.key;
     }
     EXPECT_EQ(track.endTime, 480);
+}
+
+// The notes are listed by their starts; a chord's notes by the order of their releases (the order the import places
+// them in), notes held to the track's end in the order they were struck.
+TEST(CMidiFileTest, NotesComeByStartAndThoseStartedTogetherByRelease)
+{
+    MidiTrackBytes t;
+    t.NoteOn(0, 0, 60, 80).NoteOn(0, 0, 64, 81).NoteOn(0, 0, 67, 82).NoteOff(100, 0, 67).NoteOff(100, 0, 60);
+    t.NoteOn(100, 0, 62, 83).NoteOff(50, 0, 64).NoteOn(50, 0, 71, 84).NoteOn(0, 0, 69, 85).NoteOff(0, 0, 62);
+    Reader r(MidiImage(0, 480, { t.End(100) }));
+    const MidiTrackContent track = ReadTrack(r, 0);
+    std::vector<std::tuple<int, int64_t, int64_t, int>> listed;
+    for (const MidiNote& note : track.notes) {
+        listed.emplace_back(note.key, note.start, note.length, note.velocity);
+    }
+    const std::vector<std::tuple<int, int64_t, int64_t, int>> expected {
+        { 67, 0, 100, 82 }, { 60, 0, 200, 80 }, { 64, 0, 350, 81 },
+        { 62, 300, 100, 83 }, { 71, 400, 100, 84 }, { 69, 400, 100, 85 },
+    };
+    EXPECT_EQ(listed, expected);
 }
 
 TEST(CMidiFileTest, ChannelsTakeVoicesInTheOrderMetAndTheSeventhOnShareTheLast)

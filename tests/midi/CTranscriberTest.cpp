@@ -337,6 +337,17 @@ const EngineCase kEngineCases[] = {
       4,
       { { 0, 0, 60, 300 }, { 0, 320, 62, 150 }, { 0, 960, 64, 960 } },
       "| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/150 R640:3[3:2b] N960:2 64@0/960" },
+    // The last note of a full triplet held past its slot runs on, tied, to the next onset: each measure's own
+    // triplet, found in a long run of measures of which only some hold one.
+    { "TripletLastNotesRunOnInTheirOwnMeasures",
+      4,
+      4,
+      4,
+      { { 0, 0, 60, 300 }, { 0, 320, 62, 300 }, { 0, 640, 64, 700 }, { 0, 1440, 65, 480 }, { 1, 0, 67, 1900 },
+        { 2, 0, 69, 1900 }, { 3, 0, 60, 300 }, { 3, 320, 62, 300 }, { 3, 640, 64, 940 }, { 3, 1680, 65, 240 } },
+      "| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/300 N640:3[3:2b] 64@0/319> N960:3 64@0/380< N1440:3 65@0/480| N0:1 "
+      "67@0/1900| N0:1 69@0/1900| T N0:3[3:2b] 60@0/300 N320:3[3:2b] 62@0/300 N640:3[3:2b] 64@0/319> N960:3.1 "
+      "64@0/620< N1680:4 65@0/240" },
     { "NinthOverlappingLineJoinsVoiceSeven",
       1,
       4,
@@ -478,6 +489,34 @@ TEST_F(Transcription, ANoteHeldForMoreThanAHundredMeasuresIsWrittenWhole)
             1)
             << "measure " << b;
     }
+}
+
+// A note held through 25 measures up to the next one, struck a little before a barline: the measures ahead are
+// snapped before the held note looks into them for its next onset, which the snap has carried over the barline, so
+// the note is whole notes to that barline rather than ending at the unsnapped onset.
+TEST_F(Transcription, ANoteHeldFarAheadEndsWhereTheNextOnsetSnapsTo)
+{
+    Build(27);
+    AddRaw({ { 0, 0, 60, 25 * 1920 - 5 }, { 24, 1915, 62, 480 } });
+    ASSERT_EQ(Run(), CTranscriber::kDone);
+    EXPECT_EQ(Performed(), Played());
+    for (int b = 0; b < 25; ++b) {
+        std::string notes;
+        for (CBarItem* item : fixture::Records(*Score().GetTrackBar(0, b))) {
+            if (!item->IsRemoved() && (item->GetType() == kNoteItem || item->GetType() == kRestItem)) {
+                auto* head = static_cast<CRawHead*>(item);
+                notes += (item->GetType() == kNoteItem ? " N" : " R") + std::to_string(item->GetTime()) + ":" +
+                         std::to_string(head->GetValueCode());
+            }
+        }
+        EXPECT_EQ(notes, " N0:1") << "measure " << b;
+    }
+    const auto next = fixture::Records(*Score().GetTrackBar(0, 25));
+    const auto first = std::find_if(next.begin(), next.end(),
+                                    [](CBarItem* item) { return !item->IsRemoved() && item->GetType() == kNoteItem; });
+    ASSERT_NE(first, next.end());
+    EXPECT_EQ((*first)->GetTime(), 0);
+    EXPECT_EQ(static_cast<CRawNote*>(*first)->GetHeadKey(0), 62);
 }
 
 // A played phrase over 64 measures: melody with held notes over barlines, three-note chords, triplet runs and
