@@ -1,6 +1,7 @@
 // Modify Notes: the value function over each operation and property with its limits, legato to the next note
 // (also across the barline), the dialog's choices and memory driven by a responder, and Undo and Redo byte-exact.
 #include "document/CScoreWindowDoc.h"
+#include "tests/platform/DlgTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -26,6 +27,7 @@
 
 namespace {
 
+using dlgtest::PickCombo;
 using fixture::Bytes;
 
 class ModifyNotes : public wintest::WinTest {
@@ -97,13 +99,6 @@ public:
 
     std::unique_ptr<CVesDoc> m_doc;
 };
-
-void PickCombo(HWND dialog, int id, int index)
-{
-    HWND combo = GetDlgItem(dialog, id);
-    SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
-}
 
 int ComboCount(HWND dialog, int id)
 {

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/BeamEngine.h"
 #include "items/CBeam.h"
@@ -128,7 +127,7 @@ bool AddTuplet(CScore& score, int track, int bar, uint16_t time, uint16_t from, 
 
 std::unique_ptr<CVesDoc> MakeBeamPage()
 {
-    auto doc = std::make_unique<CScoreWindowDoc>();
+    auto doc = std::make_unique<CVesDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
     CScore& score = *doc->GetScore();
     if (!score.BuildStructure(6, 2)) {
@@ -247,7 +246,7 @@ TEST(BeamPageRedraw, ABeamOverTheBarlineDrawsTheSameEveryTime)
 {
     StartDrawingTest();
     CValueScope<bool> noBoxes(CBarItem::s_suppressPlaceholders, true);
-    CScoreWindowDoc doc;
+    CVesDoc doc;
     doc.GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
     CScore& score = *doc.GetScore();
     ASSERT_TRUE(score.BuildStructure(2, 1));

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/BeamRecord.h"
 #include "items/CNote.h"
@@ -40,7 +39,7 @@ protected:
     {
         Current() = CurrentContext {};
         GetPreferences().SetDefaults();
-        doc = std::make_unique<CScoreWindowDoc>();
+        doc = std::make_unique<CVesDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(2, 2));
         doc->LayoutAllPages(FALSE);
     }

@@ -1,5 +1,5 @@
 // Dynamics, hairpins and tempo marks over a twelve-measure score of two systems, drawn through the recording artist
-// as exact calls, hit and dragged; the channel-message items and tempo marks sending through the MIDI engine.
+// as exact calls, hit and dragged; the channel-message items' data bytes.
 #include "tests/items/ItemPageTest.h"
 
 #include <cstdlib>
@@ -19,7 +19,6 @@
 #include "items/CHarpPed.h"
 #include "items/CTempo.h"
 #include "items/ItemShared.h"
-#include "midi/CMidi.h"
 #include "score/CBar.h"
 #include "score/CDragState.h"
 #include "score/CLine.h"
@@ -32,15 +31,16 @@
 #include "score/CVesDoc.h"
 #include "score/LineRecord.h"
 #include "score/ScorePages.h"
+#include "tests/items/MarkRecordBytes.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
-#include "tests/support/MidiEngineScope.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
 
 using fixture::Bytes;
+using markbytes::TempoBytes;
 
 Bytes DynamicBytes(int mark, uint16_t pos, int16_t yOffset, int16_t xOffset = 0)
 {
@@ -61,22 +61,6 @@ Bytes CrescBytes(BYTE flags, uint16_t pos, int16_t endBar, uint16_t endPos, int1
     StoreI16(b.data() + CrescRecord::kBelow, below);
     StoreI16(b.data() + CrescRecord::kEndBar, endBar);
     StoreU16(b.data() + CrescRecord::kEndPos, endPos);
-    return b;
-}
-
-Bytes TempoBytes(const char* text, BYTE markFlags, int16_t number, BYTE secondFlags = 0, uint16_t pos = 0)
-{
-    Bytes b = fixture::Item({ .type = kTempoItem, .pos = pos });
-    b[TempoRecord::kMarkFlags] = markFlags;
-    b[TempoRecord::kGlyphSize] = 16;
-    StoreI16(b.data() + TempoRecord::kNumber, number);
-    StoreI16(b.data() + TempoRecord::kPlaybackTempo, number);
-    StoreI16(b.data() + TempoRecord::kYOffset, -480);
-    FontSpec { GetDefaultFonts().text.face, 12, FontSpec::kBold, 0 }.Store(b.data() + TempoRecord::kTextFont);
-    for (int i = 0; text[i] != 0 && i < TempoRecord::kTextCapacity - 1; ++i) {
-        b[TempoRecord::kText + i] = static_cast<BYTE>(text[i]);
-    }
-    b[TempoRecord::kSecondFlags] = secondFlags;
     return b;
 }
 
@@ -852,36 +836,6 @@ TEST_F(Dynamics, ThePageWithEveryKindIsWrittenAsAPicture)
     }
 }
 
-using fixture::MidiEngineScope;
-
-std::vector<std::vector<BYTE>> SentBytes()
-{
-    std::vector<std::vector<BYTE>> out;
-    for (const auto& s : MidiEngineScope::Sends()) {
-        out.push_back(s.bytes);
-    }
-    return out;
-}
-
-TEST(TempoMidi, ATempoMarkSendsItsPlaybackTempoKeptInRange)
-{
-    MidiEngineScope engine { { "Synth" }, {} };
-    struct Case {
-        int16_t stored;
-        std::vector<BYTE> bytes;
-    };
-    const Case cases[] = {
-        { 120, { 0x00, 0x07, 0xA1, 0x20 } }, // 500000 microseconds a quarter
-        { 0, { 0x00, 0x5B, 0x8D, 0x80 } },   // a damaged 0 plays at 10: 6000000
-        { 900, { 0x00, 0x01, 0xD4, 0xC0 } }, // 500: 120000
-    };
-    for (const Case& c : cases) {
-        fixture::ItemFixture item(TempoBytes("", 0x32, c.stored));
-        item.As<CTempo>()->SendMidi(engine.Port("Synth"), 0);
-        EXPECT_EQ(SentBytes().back(), c.bytes) << c.stored;
-    }
-}
-
 TEST(MidiData, ValuesSplitIntoDataBytes)
 {
     struct Case {
@@ -913,34 +867,6 @@ TEST(MidiData, ValuesSplitIntoDataBytes)
     EXPECT_EQ(item.As<CData>()->GetData2(), 0x05);
     item.As<CData>()->SetVoice(3);
     EXPECT_EQ(item.As<CData>()->GetVoice(), 0);
-}
-
-TEST(MidiData, EachKindSendsItsMessageOnItsChannelAndTheSystemKindNothing)
-{
-    MidiEngineScope engine { { "Synth" }, {} };
-    struct Case {
-        BYTE type;
-        int16_t channel;
-        std::vector<BYTE> bytes; // empty: nothing is sent
-    };
-    const Case cases[] = {
-        { kKeyPressureItem, 0, { 0xA0, 60, 99 } }, { kControllerItem, 5, { 0xB5, 60, 99 } },
-        { kPatchChangeItem, 3, { 0xC3, 60 } },     { kChannelPressureItem, 15, { 0xDF, 60 } },
-        { kPitchBendItem, 1, { 0xE1, 60, 99 } },   { kMidiDataItem, 2, {} },
-    };
-    for (const Case& c : cases) {
-        fixture::ItemFixture item(fixture::Item({ .type = c.type }));
-        item.As<CData>()->SetData(60, 99);
-        const size_t before = MidiEngineScope::Sends().size();
-        item.As<CData>()->SendMidi(engine.Port("Synth"), c.channel);
-        const auto sends = SentBytes();
-        if (c.bytes.empty()) {
-            EXPECT_EQ(sends.size(), before) << int(c.type);
-        } else {
-            ASSERT_EQ(sends.size(), before + 1) << int(c.type);
-            EXPECT_EQ(sends.back(), c.bytes) << int(c.type);
-        }
-    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Expressions over a twelve-measure score of two systems: their records and texts, the extension line drawn and
-// hidden by dragging its end, printing, playback through the MIDI engine and the edit task with undo.
+// hidden by dragging its end, and printing.
 #include "tests/items/ItemPageTest.h"
 
 #include <cstring>
@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "edit/CEditExprTask.h"
 #include "foundation/ResString.h"
 #include "items/CExpression.h"
 #include "items/CTempo.h"
 #include "items/ItemShared.h"
-#include "midi/CMidi.h"
 #include "score/CBar.h"
 #include "score/CDragState.h"
 #include "score/CLine.h"
@@ -24,34 +22,16 @@
 #include "score/CVesDoc.h"
 #include "score/LineRecord.h"
 #include "score/ScorePages.h"
+#include "tests/items/MarkRecordBytes.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
-#include "tests/support/MidiEngineScope.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
 
 using fixture::Bytes;
-
-// An expression of a kind and value with an own text (none when empty).
-Bytes ExprBytes(int kind, uint32_t value, const std::string& text, uint16_t pos = 100, uint16_t endPos = 100,
-                BYTE flags = 0, int16_t endBar = 0)
-{
-    const int size = ExpressionRecord::StoredSizeFor(text.empty() ? -1 : static_cast<int>(text.size()));
-    Bytes b = fixture::Item({ .type = kExpressionItem, .pos = pos, .storedSize = size });
-    std::fill(b.begin() + BarItemRecord::kHeaderSize, b.end(), 0);
-    b[ExpressionRecord::kFlags] = static_cast<BYTE>(flags | (kind << ExpressionRecord::kKindShift) |
-                                                    (text.empty() ? 0 : ExpressionRecord::kOwnText));
-    b[ExpressionRecord::kOptions] = ExpressionRecord::kPrinted | (1 << ExpressionRecord::kStyleShift);
-    StoreI16(b.data() + ExpressionRecord::kYOffset, -360);
-    StoreI16(b.data() + ExpressionRecord::kEndBar, endBar);
-    StoreU16(b.data() + ExpressionRecord::kEndPos, endPos);
-    StoreU32(b.data() + ExpressionRecord::kValue, value);
-    FontSpec { GetDefaultFonts().text.face, 9, 0, 0 }.Store(b.data() + ExpressionRecord::kFont);
-    std::memcpy(b.data() + ExpressionRecord::kText, text.data(), text.size());
-    return b;
-}
+using markbytes::ExprBytes;
 
 class Expressions : public ItemPageTest {
 protected:
@@ -227,80 +207,6 @@ TEST_F(Expressions, ThePrinterLeavesOutAnExpressionNotMarkedPrinted)
     GetDrawFlags().printing = false;
     Draw(e);
     EXPECT_EQ(Texts("DrawTextLeft"), (std::vector<std::string> { "pizz." })) << "the screen shows every expression";
-}
-
-TEST_F(Expressions, EditingTheTextResizesTheRecordAndUndoPutsItBack)
-{
-    CExpression* e = Put<CExpression>(0, 1, ExprBytes(3, 7 | (64u << 8), "abc"));
-    ASSERT_NE(e, nullptr);
-    const int countBefore = TrkBar(0, 1)->CountRecords();
-    const std::vector<BYTE> before(reinterpret_cast<BYTE*>(e), reinterpret_cast<BYTE*>(e) + e->GetSize());
-    CEditExprTask task;
-    task.Init(m_doc.get(), CEditExprTask::kCommand);
-    const std::string twenty = "poco a poco crescend";
-    ASSERT_EQ(twenty.size(), 20u);
-    BYTE definition[ExpressionDefRecord::kSize];
-    CEditExprTask::FillDefinition(e, definition);
-    std::memcpy(definition + ExpressionDefRecord::kText, twenty.data(), twenty.size());
-    definition[ExpressionDefRecord::kValue + 1] = 100;
-    ASSERT_TRUE(task.Apply(0, 1, e, definition));
-    CExpression* grown = nullptr;
-    for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
-        if (rec->GetType() == kExpressionItem) {
-            grown = static_cast<CExpression*>(rec);
-        }
-    }
-    ASSERT_NE(grown, nullptr);
-    EXPECT_EQ(grown->GetSize(), CExpression::MemorySizeFor(20));
-    EXPECT_EQ(grown->GetDisplayText(), twenty);
-    EXPECT_EQ(grown->GetValue(), 100);
-    task.Undo();
-    EXPECT_EQ(TrkBar(0, 1)->CountRecords(), countBefore);
-    CExpression* back = nullptr;
-    for (CBarItem* rec : TrkBar(0, 1)->LiveItems()) {
-        if (rec->GetType() == kExpressionItem) {
-            back = static_cast<CExpression*>(rec);
-        }
-    }
-    ASSERT_NE(back, nullptr);
-    const std::vector<BYTE> after(reinterpret_cast<BYTE*>(back) + ItemRecord::kObjectWord,
-                                  reinterpret_cast<BYTE*>(back) + back->GetSize());
-    EXPECT_EQ(after, std::vector<BYTE>(before.begin() + ItemRecord::kObjectWord, before.end()));
-    // An item that is not in the measure is refused.
-    EXPECT_FALSE(task.Apply(0, 2, back, definition));
-}
-
-using fixture::MidiEngineScope;
-
-TEST(ExpressionMidi, EachKindSendsItsMessageKeptToItsRange)
-{
-    MidiEngineScope engine { { "Synth" }, {} };
-    struct Case {
-        const char* name;
-        int kind;
-        uint32_t value;
-        int16_t channel;
-        std::vector<std::vector<BYTE>> sent;
-    };
-    const Case cases[] = {
-        { "tempo 120", 1, 120, 0, { { 0x00, 0x07, 0xA1, 0x20 } } },
-        { "tempo 0 plays at 10", 1, 0, 0, { { 0x00, 0x5B, 0x8D, 0x80 } } },
-        { "controller", 3, 7 | (100u << 8), 2, { { 0xB2, 7, 100 } } },
-        { "controller out of range", 3, 200 | (255u << 8), 2, { { 0xB2, 127, 127 } } },
-        { "patch", 2, 41, 3, { { 0xC3, 41 } } },
-        { "no action", 0, 5, 0, {} },
-    };
-    for (const Case& c : cases) {
-        fixture::ItemFixture item(ExprBytes(c.kind, c.value, ""));
-        const size_t before = MidiEngineScope::Sends().size();
-        item.As<CExpression>()->SendMidi(engine.Port("Synth"), c.channel);
-        std::vector<std::vector<BYTE>> sent;
-        const auto all = MidiEngineScope::Sends();
-        for (size_t i = before; i < all.size(); ++i) {
-            sent.push_back(all[i].bytes);
-        }
-        EXPECT_EQ(sent, c.sent) << c.name;
-    }
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "foundation/ResString.h"
@@ -44,7 +43,7 @@ protected:
         GetPreferences().SetDefaults();
         Prepare();
         CBarItem::s_suppressPlaceholders = m_suppressPlaceholders;
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = CVesDoc::Make();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kSystemBars);
         ASSERT_TRUE(Score().BuildStructure(kBars, 2));
         LayOut(100);

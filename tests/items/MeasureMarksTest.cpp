@@ -1,16 +1,13 @@
 // The marks of measures on the page: clef changes, key changes (with their naturals and courtesy changes), beat
 // charts, chord symbols and bar numbers over a twelve-measure score of two systems, drawn through the recording
-// artist as exact calls, hit, dragged and edited, and the whole page written out as a picture to look at.
-#include "tests/items/ItemPageTest.h"
+// artist as exact calls, hit and dragged.
+#include "tests/items/MeasureMarksTestSupport.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "InstrMgr/CChordLib.h"
-#include "edit/CKeySigDlg.h"
-#include "edit/CKeySigTask.h"
 #include "foundation/CurrentTool.h"
 #include "foundation/ResString.h"
 #include "items/CBarNumber.h"
@@ -45,111 +42,11 @@
 namespace {
 
 using fixture::Bytes;
-
-Bytes PlacedClefBytes(BYTE kind, uint16_t pos, int16_t xOffset = 0)
-{
-    Bytes b = fixture::Item({ .type = kClefItem, .pos = pos, .subtype = kind });
-    StoreI8(b.data() + ClefRecord::kLine, static_cast<int8_t>(GetClefStaffLine(kind)));
-    StoreI16(b.data() + ClefRecord::kXOffset, xOffset);
-    return b;
-}
-
-Bytes KeyBytes(int previous, int key, int clef, int cancellation, BYTE options = 0)
-{
-    Bytes b = fixture::Item({ .type = kKeySigItem });
-    b[KeySigRecord::kKey] = static_cast<BYTE>(key);
-    b[KeySigRecord::kPrevious] = static_cast<BYTE>(previous);
-    b[KeySigRecord::kSounding] = static_cast<BYTE>(key);
-    b[KeySigRecord::kOptions] = static_cast<BYTE>(options | (cancellation << KeySigRecord::kCancelShift));
-    b[KeySigRecord::kClef] = static_cast<BYTE>(clef);
-    return b;
-}
-
-Bytes PlacedChordBytes(uint16_t pos, int rootStep, uint16_t code, int bassStep = -1, int16_t yOffset = 0)
-{
-    Bytes b = fixture::Item({ .type = kChordItem, .pos = pos });
-    b[ChordRecord::kRootStep] = static_cast<BYTE>(rootStep);
-    StoreI16(b.data() + ChordRecord::kEntry, static_cast<int16_t>(code));
-    StoreI16(b.data() + ChordRecord::kYOffset, yOffset);
-    if (bassStep >= 0) {
-        b[ChordRecord::kBits] = ChordRecord::kHasBass;
-        b[ChordRecord::kBassStep] = static_cast<BYTE>(bassStep);
-    }
-    return b;
-}
-
-Bytes BarNumberBytes(int mode, BYTE options = 0, int16_t interval = 0, int first = 'A')
-{
-    Bytes b = fixture::Item({ .type = kBarNumberItem });
-    b[BarNumberRecord::kOptions] = options;
-    b[BarNumberRecord::kMode] = static_cast<BYTE>(mode);
-    b[BarNumberRecord::kFirstLetter] = static_cast<BYTE>(first);
-    StoreI16(b.data() + BarNumberRecord::kYOffset, -600);
-    StoreI16(b.data() + BarNumberRecord::kInterval, interval);
-    StoreI16(b.data() + BarNumberRecord::kFont + FontSpecRecord::kPoints, 10);
-    StoreI16(b.data() + BarNumberRecord::kFrame + TextRecord::kFrameMarginX - TextRecord::kFrameReserved, 30);
-    StoreI16(b.data() + BarNumberRecord::kFrame + TextRecord::kFrameMarginY - TextRecord::kFrameReserved, 20);
-    StoreI16(b.data() + BarNumberRecord::kFrame + TextRecord::kFrameLineWidth - TextRecord::kFrameReserved, 20);
-    return b;
-}
-
-// The minor seventh (tones 0 3 7 10): the minor quality written "m" and a raised "7".
-uint16_t MinorSeventhCode()
-{
-    CChordLib& library = GetChordLib();
-    const int8_t tones[] = { 0, 3, 7, 10 };
-    const uint16_t code = CChordLib::MakeChordCode(0, tones, 4);
-    if (library.FindChord(code) >= 0) {
-        return code;
-    }
-    alignas(8) BYTE memory[ItemRecord::kObjectWord + SuffixRecord::kStoredSize + 2 * SuffixRecord::Element::kSize] {};
-    auto* suffix = new (memory) CSuffix;
-    const int chord[] = { 0, 3, 7, 10 };
-    suffix->SetChord(0, 4, chord);
-    const int pieces[] = { 1, 16 };
-    for (int piece : pieces) {
-        BYTE* e = suffix->AddElement();
-        StoreI16(e + SuffixRecord::Element::kYOffset, static_cast<int16_t>(library.GetElementRise(piece)));
-        FontSpec { GetDefaultFonts().text.face, 14, 0, 0 }.Store(e + SuffixRecord::Element::kFont);
-        e[SuffixRecord::Element::kPiece] = static_cast<BYTE>(piece);
-    }
-    library.SetStyleChoice(1, 2); // "m"
-    library.AddEntry(suffix);
-    return code;
-}
-
-// Twelve measures on two systems of six, two tracks: the score the measure marks stand on.
-class MeasureMarks : public ItemPageTest {
-protected:
-    void SetUp() override
-    {
-        ItemPageTest::SetUp();
-        ASSERT_EQ(Score().GetLine(1)->GetFirstBar(), kSystemBars);
-    }
-    void TearDown() override
-    {
-        CurrentTool().tool = kToolSelect;
-        ItemPageTest::TearDown();
-    }
-
-    // The first live item of a kind in a track measure.
-    template <class T> T* Find(int track, int bar, BYTE type)
-    {
-        for (CBarItem* rec : TrkBar(track, bar)->LiveItems()) {
-            if (rec->GetType() == type) {
-                return static_cast<T*>(rec);
-            }
-        }
-        return nullptr;
-    }
-    // Makes the track measure current and draws the item's own shape through the recorder.
-    void DrawIn(CBarItem* item, int track, int bar)
-    {
-        TrkBar(track, bar)->SetContext();
-        Draw(item);
-    }
-    std::vector<RecordingArtist::Call> Symbols() const { return m_recorder.CallsOf("DrawSymbol"); }
-};
+using measuremarks::BarNumberBytes;
+using measuremarks::KeyBytes;
+using measuremarks::MeasureMarks;
+using measuremarks::PlacedChordBytes;
+using measuremarks::PlacedClefBytes;
 
 TEST_F(MeasureMarks, ClefGlyphsEndAtTheirPositionOnTheirLineAtEachZoom)
 {
@@ -435,59 +332,6 @@ TEST_F(MeasureMarks, DraggingANumberChangesTheMeasuresOwnAdjustment)
     EXPECT_EQ(Bar(3)->GetSize(), BarRecord::kMemorySize);
 }
 
-TEST_F(MeasureMarks, HitsOfEveryKindAreWholeItemHits)
-{
-    const uint16_t am7 = MinorSeventhCode();
-    fixture::AddTrackItems(Score(), 0, 1, { PlacedClefBytes(1, 512), PlacedChordBytes(100, 5, am7, 2) });
-    fixture::AddTrackItems(Score(), 1, 2, { KeyBytes(0, 9, 0, 0) });
-    fixture::AddBarItem(*Bar(0), BarNumberBytes(1));
-    Score().UpdateSignatures(0, TRUE);
-    LayOut(100);
-    // Items are hit on selected staves.
-    for (int l = 0; l < Score().GetLineCount(); ++l) {
-        for (int t = 0; t < 2; ++t) {
-            CStaff* staff = Score().GetLine(l)->GetStaff(t);
-            staff->SetStaffFlags(staff->GetStaffFlags() | StaffRecord::kDrawn);
-        }
-    }
-    struct Case {
-        const char* name;
-        CBarItem* item;
-        int track, bar;
-    };
-    const Case cases[] = {
-        { "clef", Find<CBarItem>(0, 1, kClefItem), 0, 1 },
-        { "chord", Find<CBarItem>(0, 1, kChordItem), 0, 1 },
-        { "key", Find<CBarItem>(1, 2, kKeySigItem), 1, 2 },
-    };
-    for (const Case& c : cases) {
-        ASSERT_NE(c.item, nullptr) << c.name;
-        TrkBar(c.track, c.bar)->SetContext();
-        CRect rect;
-        c.item->GetRect(&rect);
-        ASSERT_FALSE(rect.IsRectEmpty()) << c.name;
-        const POINT points[] = { { rect.left, rect.top },
-                                 { rect.right - 1, rect.bottom - 1 },
-                                 { rect.left - 1, rect.top },
-                                 { rect.right, rect.bottom } };
-        const bool inside[] = { true, true, false, false };
-        for (int i = 0; i < 4; ++i) {
-            GetHitState().part = 0;
-            EXPECT_EQ(c.item->HitTest(points[i].x, points[i].y) != FALSE, inside[i]) << c.name << " point " << i;
-            EXPECT_EQ(GetHitState().part, inside[i] ? kWholeItemPart : 0) << c.name << " point " << i;
-        }
-    }
-    // The number of measure 0 is hit where it is drawn; measure 1 shows none in mode 1.
-    Bar(0)->SetContext();
-    CBarItem* number = Bar(0)->GetBarNumber();
-    number->PrepareDraw();
-    CRect rect;
-    number->GetRect(&rect);
-    EXPECT_TRUE(Bar(0)->HitTestBarNumber(rect.left + 1, rect.top + 1));
-    EXPECT_FALSE(Bar(0)->HitTestBarNumber(rect.left + 1, rect.bottom + 3));
-    EXPECT_FALSE(Bar(1)->HitTestBarNumber(rect.left + 1, rect.top + 1));
-}
-
 TEST_F(MeasureMarks, ATrebleClefDraggedOverBassClefNotesMovesTheirHeadsTwelveSteps)
 {
     for (int l = 0; l < Score().GetLineCount(); ++l) {
@@ -558,99 +402,6 @@ TEST_F(MeasureMarks, AChordDraggedFarStopsAtTheLimit)
     const int32_t y = staff->OffsetToY(staff->GetChordLine());
     chord->MoveBy(0, -1);
     EXPECT_EQ(staff->OffsetToY(staff->GetChordLine() + chord->GetYOffset()), y + 1);
-}
-
-TEST_F(MeasureMarks, EditingAKeySignatureRunsSetKeyAndItsPreviewShowsTheKey)
-{
-    using namespace wintest;
-    ASSERT_TRUE(CKeySigDlg::RegisterTemplate());
-    CKeySigTask::Choices() = KeySigChoices {};
-    fixture::AddTrackItems(Score(), 1, 3, { KeyBytes(0, 9, 0, 0) });
-    TrkBar(1, 3)->SetContext();
-    CKeySig* sig = Find<CKeySig>(1, 3, kKeySigItem);
-    int opened = -1;
-    SetDialogResponder([&](const DialogTurn& t) {
-        opened = static_cast<int>(SendMessage(GetDlgItem(t.hwnd, CKeySigDlg::kKeyBar), SBM_GETPOS, 0, 0));
-        SendMessage(t.hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 11),
-                    reinterpret_cast<LPARAM>(GetDlgItem(t.hwnd, CKeySigDlg::kKeyBar))); // 4 flats
-        PressDialogButton(t.hwnd, IDOK);
-    });
-    sig->Edit();
-    SetDialogResponder({});
-    EXPECT_EQ(opened, CKeySigTask::ScrollPosForKey(9)) << "the dialog opens on the edited key";
-    CKeySig* placed = Find<CKeySig>(1, 3, kKeySigItem);
-    ASSERT_NE(placed, nullptr);
-    EXPECT_EQ(placed->GetKey(), 4);
-    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
-    // Edit Measure Number is the document's own command; with no number to edit it changes nothing.
-    EXPECT_TRUE(m_doc->DoCommand(4100));
-    EXPECT_EQ(m_doc->GetHistory().GetCount(), 1);
-
-    // The preview: more ink right of its clef with seven sharps than with C.
-    auto inkOf = [&](int key) {
-        CKeySigTask::Choices().key = key;
-        int ink = 0;
-        SetDialogResponder([&](const DialogTurn& t) {
-            CKeySigDlg* dialog = static_cast<CKeySigDlg*>(CWnd::FromHandle(t.hwnd));
-            RECT rect {};
-            dialog->GetItemRect(CKeySigDlg::kPreview, &rect);
-            TestImage image(rect.right + 4, rect.bottom + 4);
-            CArtist artist;
-            {
-                ArtistScope scope(artist, image.DC());
-                dialog->DrawUserItem(CKeySigDlg::kPreview);
-            }
-            const int mid = (rect.left + rect.right) / 2;
-            for (int y = rect.top; y < rect.bottom; ++y) {
-                for (int x = rect.left + 40; x < mid; ++x) {
-                    ink += image.Inked(x, y) ? 1 : 0;
-                }
-            }
-            PressDialogButton(t.hwnd, IDCANCEL);
-        });
-        CKeySigDlg dialog(CKeySigTask::Choices());
-        dialog.SetKey(key);
-        dialog.DoModal();
-        SetDialogResponder({});
-        return ink;
-    };
-    const int plain = inkOf(0);
-    const int sharps = inkOf(14);
-    EXPECT_GT(sharps, plain + 50) << plain << " / " << sharps;
-    CKeySigTask::Choices() = KeySigChoices {};
-}
-
-// The page with all five kinds, written out to look at.
-TEST_F(MeasureMarks, ThePageWithEveryKindIsWrittenAsAPicture)
-{
-    const uint16_t am7 = MinorSeventhCode();
-    fixture::AddTrackItems(Score(), 0, 1, { PlacedChordBytes(0, 0, 0x0091), PlacedChordBytes(512, 5, am7, 2) });
-    fixture::AddTrackItems(Score(), 0, 2, { PlacedClefBytes(1, 512) });
-    fixture::AddTrackItems(Score(), 1, 2, { PlacedChordBytes(300, 3, 0x0091) });
-    fixture::AddBarItem(*Bar(0), BarNumberBytes(1, BarNumberRecord::kFramed));
-    for (int b = 1; b < kBars; ++b) {
-        StoreI16(Bar(b)->Rec() + BarRecord::kBarNumberSource, 0);
-    }
-    Bar(4)->SetFlagsB(Bar(4)->GetFlagsB() | BarRecord::kShowChart);
-    for (int t = 0; t < 2; ++t) {
-        TrkBar(t, 3)->SetContext();
-        ASSERT_NE(TrkBar(t, 3)->SetKeySignature(9, 0, false, 1, false), nullptr);
-        TrkBar(t, kSystemBars)->SetContext();
-        ASSERT_NE(TrkBar(t, kSystemBars)->SetKeySignature(3, 0, false, 1, true), nullptr);
-    }
-    Score().UpdateSignatures(0, TRUE);
-    CBarItem::s_suppressPlaceholders = false;
-    LayOut(100);
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "measure-marks.png";
-    std::filesystem::remove(file);
-    {
-        CArtist artist;
-        CValueScope<CArtist*> current(Current().artist, &artist);
-        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-    }
-    EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 
 } // namespace

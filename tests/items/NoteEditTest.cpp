@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/BeamRecord.h"
 #include "items/CBeam.h"
@@ -32,7 +31,7 @@ protected:
     {
         Current() = CurrentContext {};
         GetPreferences().SetDefaults();
-        doc = std::make_unique<CScoreWindowDoc>();
+        doc = std::make_unique<CVesDoc>();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(3, 1));
         doc->LayoutAllPages(FALSE);
     }

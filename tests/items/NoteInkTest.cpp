@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CArtist.h"
 #include "draw/CPartBoxes.h"
 #include "draw/CPrArtist.h"
@@ -141,7 +140,7 @@ Placed PlaceOf(size_t index)
 // One staff without staff lines (nothing of the note's ink hides under them), the cases side by side.
 std::unique_ptr<CVesDoc> MakeInkPage(const std::vector<InkCase>& cases)
 {
-    auto doc = std::make_unique<CScoreWindowDoc>();
+    auto doc = std::make_unique<CVesDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, kBarsPerSystem);
     CScore& score = *doc->GetScore();
     const int bars = static_cast<int>((cases.size() + kNotesPerBar - 1) / kNotesPerBar);

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "draw/DrawSettings.h"
 #include "foundation/ModifierKeys.h"
@@ -33,7 +32,7 @@ protected:
         GetItemDrawState() = ItemDrawState {};
         GetHitState() = HitState {};
         GetModifierKeys() = ModifierKeys {};
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = CVesDoc::Make();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         ASSERT_TRUE(Score().BuildStructure(Bars(), 2));
         m_doc->LayoutAllPages(FALSE);

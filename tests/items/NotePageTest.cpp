@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "document/CScoreWindowDoc.h"
 #include "items/CNote.h"
 #include "items/MultiRestRecord.h"
 #include "score/CBar.h"
@@ -30,7 +29,7 @@ using fixture::Note;
 // Three measures of notes on two staves and a multi-measure rest in the fourth.
 std::unique_ptr<CVesDoc> MakeNotePage()
 {
-    auto doc = std::make_unique<CScoreWindowDoc>();
+    auto doc = std::make_unique<CVesDoc>();
     doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
     CScore& score = *doc->GetScore();
     if (!score.BuildStructure(4, 2)) {

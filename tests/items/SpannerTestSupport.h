@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "items/CTieType.h"
 #include "score/CPreferences.h"
@@ -22,7 +21,7 @@ class SpannerScore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = CVesDoc::Make();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);

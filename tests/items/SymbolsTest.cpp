@@ -1,31 +1,21 @@
 // Symbols over the twelve-measure score: font, music-font and barline symbols drawn through the recording artist,
-// their bounds and drags, and Edit opening the Font Symbol dialog for font symbols only.
+// their bounds and drags.
 #include "tests/items/ItemPageTest.h"
 
 #include <vector>
 
-#include "edit/CSymbolDlg.h"
 #include "foundation/CValueScope.h"
 #include "items/CSymbol.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/dlg/CDialog.h"
 #include "score/CDragState.h"
 #include "score/CScoreCursor.h"
+#include "tests/items/MarkRecordBytes.h"
 
 namespace {
 
 using fixture::Bytes;
-
-Bytes Symbol(BYTE kind, int code, uint16_t pos = 256, int16_t x = 0, int16_t y = 0, BYTE flags = 0)
-{
-    Bytes b = fixture::Item({ .type = kSymbolItem, .pos = pos, .flags = flags });
-    b[SymbolRecord::kKind] = kind;
-    b[SymbolRecord::kCode] = static_cast<BYTE>(code);
-    StoreI16(b.data() + SymbolRecord::kXOffset, x);
-    StoreI16(b.data() + SymbolRecord::kYOffset, y);
-    FontSpec { GetDefaultFonts().text.face, 20, 0, 0 }.Store(b.data() + SymbolRecord::kFont);
-    return b;
-}
+using markbytes::Symbol;
 
 class Symbols : public ItemPageTest {
 protected:
@@ -97,28 +87,6 @@ TEST_F(Symbols, BoundsAndDrags)
     const int half = Staff(0, 1)->GetSpace() / 2;
     EXPECT_EQ(r, CRect(Bar(1)->PosToXScaled(256, 24) - half, system.top - half, Bar(1)->PosToXScaled(256, 24) + half,
                        system.bottom));
-}
-
-TEST_F(Symbols, OnlyFontSymbolsOpenTheDialogOnEdit)
-{
-    struct Case {
-        BYTE kind;
-        bool opens;
-    };
-    const Case cases[] = { { 0, true }, { SymbolRecord::kMusicFont, false }, { SymbolRecord::kBarline, false } };
-    m_doc->GetCursor().track = 0;
-    m_doc->GetCursor().bar = 1;
-    for (const Case& c : cases) {
-        CSymbol* s = PutSymbol(Symbol(c.kind, 'A', 256, 0, 0, BarItemRecord::kSelected));
-        int opened = 0;
-        SetDialogResponder([&](const DialogTurn& t) {
-            opened += t.templateId == CSymbolDlg::kTemplateId;
-            PressDialogButton(t.hwnd, IDCANCEL);
-        });
-        CValueScope<CVesDoc*> doc(Current().doc, m_doc.get());
-        s->Edit();
-        EXPECT_EQ(opened, c.opens ? 1 : 0) << int(c.kind);
-    }
 }
 
 } // namespace

@@ -8,23 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "edit/CKeySigDlg.h"
-#include "edit/CKeySigTask.h"
 #include "foundation/CValueScope.h"
 #include "items/CKeySig.h"
 #include "items/KeyClefTables.h"
 #include "items/KeySigSymbols.h"
-#include "platform/commdlg/MessageBox.h"
 #include "platform/core/MulDiv.h"
-#include "platform/dlg/CButton.h"
-#include "platform/dlg/CDialog.h"
-#include "platform/win/MessageQueue.h"
-#include "platform/win/Window.h"
 #include "score/CMeter.h"
 #include "score/ScorePages.h"
 #include "score/StaffRecord.h"
 #include "tests/items/ItemPageTest.h"
-#include "tests/support/CommandRoundTrip.h"
 
 namespace {
 
@@ -338,104 +330,6 @@ TEST_F(SystemStarts, ThePageIsWrittenAsAPicture)
         }
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
     }
-}
-
-// Set Key on a fresh score, as the command does it, drawn at once without any other layout.
-using KeyChange = ItemPageTest;
-
-TEST_F(KeyChange, AKeyChangeIsDrawnOnceAndMakesItsRoomAtOnce)
-{
-    // A system's staves take a change at the start of the system's first measure, the score's or a later
-    // system's: the start shows the new key, and the change is not drawn again after it (an old key followed by the
-    // new one). A change inside a system stands in its measure.
-    struct Case {
-        const char* name;
-        int bar;
-        bool inSystemStart;
-    };
-    for (const Case c : { Case { "first measure of the score", 0, true },
-                          Case { "first measure of system 2", kSystemBars, true },
-                          Case { "inside a system", 2, false } }) {
-        SetUp();
-        const CLine* line = Bar(c.bar)->GetLine();
-        const int32_t barStartBefore = line->GetBarStart();
-        m_doc->GetCursor().track = 0;
-        m_doc->GetCursor().bar = static_cast<int16_t>(c.bar);
-        CKeySigTask::Choices() = KeySigChoices {};
-        CKeySigTask::Choices().key = kTwoSharps;
-        CKeySigTask::Choices().allStaves = true;
-        CKeySigTask task;
-        task.Init(m_doc.get(), CKeySigTask::kCommand);
-        ASSERT_TRUE(task.Apply()) << c.name;
-        CKeySigTask::Choices() = KeySigChoices {};
-        const bool startsSystem = c.inSystemStart;
-        // A system that starts with the change widens its start for the two sharps; a change in a measure takes
-        // room there.
-        if (startsSystem) {
-            EXPECT_GT(line->GetBarStart(), barStartBefore) << c.name;
-        } else {
-            EXPECT_GT(Bar(c.bar)->GetKeyArea(), 0) << c.name;
-        }
-        m_recorder.Clear();
-        Score().GetLine(Bar(c.bar)->GetLineIndex())->SetContext();
-        Score().GetLine(Bar(c.bar)->GetLineIndex())->Draw();
-        for (int t = 0; t < 2; ++t) {
-            const CStaff* staff = line->GetStaff(t);
-            std::vector<int> sharps;
-            int timeX = -1;
-            for (const auto& call : m_recorder.CallsOf("DrawSymbol")) {
-                const int y = call.args[1];
-                if (y < staff->StaffPosToY(8) || y > staff->StaffPosToY(-8)) {
-                    continue;
-                }
-                if (call.args[2] == kKeySigSharpGlyph) {
-                    sharps.push_back(call.args[0]);
-                } else if (IsTimeGlyph(call.args[2]) && timeX < 0) {
-                    timeX = call.args[0];
-                }
-            }
-            ASSERT_EQ(sharps.size(), 2u) << c.name << ": staff " << t << " shows its two sharps once";
-            if (startsSystem) {
-                // In the system's start, before the meter where the system shows one, and before its measures.
-                for (const int x : sharps) {
-                    EXPECT_LT(x, line->GetBarStart()) << c.name << ": staff " << t;
-                    EXPECT_TRUE(timeX < 0 || x < timeX) << c.name << ": staff " << t;
-                }
-            } else {
-                for (const int x : sharps) {
-                    EXPECT_GE(x, Bar(c.bar)->GetLeft()) << c.name << ": staff " << t;
-                    EXPECT_LT(x, Bar(c.bar)->GetLeft() + Bar(c.bar)->GetKeyArea()) << c.name << ": staff " << t;
-                }
-            }
-        }
-    }
-}
-
-// The first system's start takes the key with the first measure: Undo must give the staves' keys back as well.
-TEST_F(KeyChange, SetKeyOnTheFirstMeasureUndoesExactlyWithTheSystemStart)
-{
-    std::string chosen;
-    const DialogResponder previous = SetDialogResponder([&](const DialogTurn& t) {
-        if (t.turn != 0 || t.templateId != CKeySigDlg::kTemplate)
-            return;
-        // From C sharp at the top, two sharps lie five steps down.
-        SendMessage(t.hwnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5),
-                    reinterpret_cast<LPARAM>(GetDlgItem(t.hwnd, CKeySigDlg::kKeyBar)));
-        char text[64] = {};
-        GetDlgItemText(t.hwnd, CKeySigDlg::kKeyName, text, sizeof text);
-        chosen = text;
-        if (IsDlgButtonChecked(t.hwnd, CKeySigDlg::kAllStaves) != BST_CHECKED)
-            PressDialogButton(t.hwnd, CKeySigDlg::kAllStaves);
-        PressDialogButton(t.hwnd, IDOK);
-    });
-    m_doc->GetCursor().track = 0;
-    m_doc->GetCursor().bar = 0;
-    CKeySigTask::Choices() = KeySigChoices {};
-    EXPECT_EQ(fixture::RunCommandRoundTrip(*m_doc, CKeySigTask::kCommand), "");
-    SetDialogResponder(previous);
-    CKeySigTask::Choices() = KeySigChoices {};
-    EXPECT_NE(chosen.find("D"), std::string::npos) << chosen;
-    EXPECT_EQ(Score().GetLine(0)->GetStaff(0)->GetKey(), kTwoSharps) << "the document is left as after Redo";
 }
 
 } // namespace

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "edit/CLyricTask.h"
 #include "foundation/CValueScope.h"
 #include "foundation/ResString.h"
 #include "items/CPageText.h"
@@ -32,6 +31,7 @@
 #include "score/ItemList.h"
 #include "score/ScorePages.h"
 #include "score/StaffRecord.h"
+#include "tests/items/TextRecordBytes.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
 #include "tests/support/RecordingArtist.h"
@@ -40,72 +40,9 @@
 namespace {
 
 using fixture::Bytes;
-
-struct RunSpec {
-    int16_t start;
-    int16_t points;
-    BYTE style;
-};
-struct LineSpec {
-    int16_t start;
-    int16_t width;
-    int16_t height;
-    int16_t ascent;
-};
-
-// A stored text record: kind, flags, box (units), the text, and its runs and lines (multi-run form); with no lines
-// given, the single-run form in the first run's font.
-Bytes TextBytes(BYTE kind, BYTE flags, int32_t x, int32_t y, int32_t w, int32_t h, const std::string& text,
-                const std::vector<RunSpec>& runs, const std::vector<LineSpec>& lines, BYTE type = kTextItem)
-{
-    const int length = static_cast<int>((text.size() + 2) & ~size_t { 1 });
-    const bool single = lines.empty();
-    const int fonts = single ? FontSpecRecord::kSize
-                             : FontSpecRecord::kSize + TextRecord::kRunSize * static_cast<int>(runs.size()) +
-                                   TextRecord::kLineSize * static_cast<int>(lines.size());
-    const int size = TextRecord::kFixedSize + length + fonts;
-    Bytes b(static_cast<size_t>(size), 0);
-    StoreI16(b.data() + ItemRecord::kSize, static_cast<int16_t>(size));
-    b[ItemRecord::kType] = type;
-    b[TextRecord::kTextFlags] =
-        static_cast<BYTE>(flags | (kind << TextRecord::kKindShift) | (single ? TextRecord::kSingleRun : 0));
-    StoreI32(b.data() + TextRecord::kXOffset, x);
-    StoreI32(b.data() + TextRecord::kYOffset, y);
-    StoreI32(b.data() + TextRecord::kWidth, w);
-    StoreI32(b.data() + TextRecord::kHeight, h);
-    StoreI16(b.data() + TextRecord::kFrameMarginX, 60);
-    StoreI16(b.data() + TextRecord::kFrameMarginY, 30);
-    StoreI16(b.data() + TextRecord::kFrameLineWidth, 20);
-    StoreI16(b.data() + TextRecord::kTextLength, static_cast<int16_t>(length));
-    std::memcpy(b.data() + TextRecord::kText, text.data(), text.size());
-    BYTE* area = b.data() + TextRecord::kText + length;
-    auto spec = [](BYTE* at, const RunSpec& run) {
-        StoreI16(at + FontSpecRecord::kNumber, GetDefaultFonts().text.face);
-        StoreI16(at + FontSpecRecord::kPoints, run.points);
-        at[FontSpecRecord::kStyle] = run.style;
-    };
-    if (single) {
-        spec(area, runs.at(0));
-        return b;
-    }
-    StoreI16(area, static_cast<int16_t>(runs.size()));
-    BYTE* at = area + TextRecord::kRuns;
-    for (const RunSpec& run : runs) {
-        StoreI16(at, run.start);
-        spec(at + TextRecord::kRunFont, run);
-        at += TextRecord::kRunSize;
-    }
-    StoreI16(at, static_cast<int16_t>(lines.size()));
-    at += 2;
-    for (const LineSpec& line : lines) {
-        StoreI16(at, line.start);
-        StoreI16(at + TextRecord::kLineWidth, line.width);
-        StoreI16(at + TextRecord::kLineHeight, line.height);
-        StoreI16(at + TextRecord::kLineAscent, line.ascent);
-        at += TextRecord::kLineSize;
-    }
-    return b;
-}
+using textbytes::LineSpec;
+using textbytes::RunSpec;
+using textbytes::TextBytes;
 
 // Twelve measures on two systems of six, two tracks; the texts stand in its first measures.
 class Texts : public ItemPageTest {
@@ -507,93 +444,6 @@ TEST_F(PageTexts, MovesAtLeastOnePixelAndDeletes)
     OnPage(0);
     Text(0)->Delete();
     EXPECT_EQ(Score().GetPageTextCount(), 0);
-}
-
-// A page with a title, a subtitle, a composer line, a measure text, a system text in two fonts and framed
-// rehearsal marks, written out to look at, and printed.
-TEST_F(Texts, APageOfWordsIsWrittenAsAPictureAndPrinted)
-{
-    // The document's own title blocks stay empty: the titles here are page texts.
-    for (int i = 0; i < TitleBlockRecord::kBlockCount; ++i) {
-        CTitleBlock& block = m_doc->GetTitleBlock(i);
-        for (int slot = 0; slot < block.GetSlotCount(); ++slot) {
-            block.SetText(slot, "");
-        }
-    }
-    constexpr BYTE kCentred = 1 << TextRecord::kAlignShift;
-    constexpr BYTE kRight = 2 << TextRecord::kAlignShift;
-    Bytes title = TextBytes(TextRecord::kPageTextKind, kCentred, 0, 0, 6000, 600, "Winter Song", { { 0, 24, 1 } }, {},
-                            kPageTextItem);
-    title[TextRecord::kPagePlacement] = static_cast<BYTE>(1 << TextRecord::kAnchorShift);
-    fixture::AddPageText(Score(), title);
-    Bytes subtitle = TextBytes(TextRecord::kPageTextKind, kCentred, 0, 620, 6000, 320, "for two voices",
-                               { { 0, 12, 2 } }, {}, kPageTextItem);
-    subtitle[TextRecord::kPagePlacement] = static_cast<BYTE>(1 << TextRecord::kAnchorShift);
-    fixture::AddPageText(Score(), subtitle);
-    Bytes composer = TextBytes(TextRecord::kPageTextKind, kRight, 0, 980, 4000, 300, "Music: A. Brevik",
-                               { { 0, 11, 0 } }, {}, kPageTextItem);
-    composer[TextRecord::kPagePlacement] = static_cast<BYTE>(2 << TextRecord::kAnchorShift);
-    fixture::AddPageText(Score(), composer);
-
-    fixture::AddTrackItems(
-        Score(), 0, 1, { TextBytes(TextRecord::kMeasureText, 0, 0, -540, 1800, 300, "dolce", { { 0, 11, 2 } }, {}) });
-    // A system text of two lines in two fonts above the first measure.
-    fixture::AddBarItem(*Score().GetBar(0),
-                        TextBytes(TextRecord::kSystemText, 0, 0, -1100, 2400, 560, "Andante\nquietly",
-                                  { { 0, 13, 1 }, { 8, 10, 2 } }, { { 0, 1150, 300, 240 }, { 8, 900, 260, 200 } }));
-    for (int b : { 3, kSystemBars }) {
-        fixture::AddBarItem(*Score().GetBar(b), TextBytes(TextRecord::kRehearsalMark, TextRecord::kFramed, 0, -700, 300,
-                                                          300, b == 3 ? "A" : "B", { { 0, 14, 1 } }, {}));
-    }
-    // Lyrics on the notes of track 0 from measure 3, over the break to the second system.
-    const int8_t steps[] = { 0, 2, 3, 1, 4, 4, 2, 0, -1, 1, 0, 0 };
-    for (int b = 3; b < 9; ++b) {
-        std::vector<Bytes> notes;
-        for (int i = 0; i < 2; ++i) {
-            fixture::NoteSpec spec;
-            spec.time = static_cast<int16_t>(960 * i);
-            spec.pos = static_cast<uint16_t>(i == 0 ? 200 : 650);
-            spec.value = 2;
-            spec.heads[0].line = steps[(b - 3) * 2 + i];
-            notes.push_back(fixture::Note(spec));
-        }
-        fixture::AddTrackItems(Score(), 0, b, notes);
-    }
-    LyricLineSpec lyrics;
-    lyrics.firstBar = 3;
-    lyrics.text = "Soft-ly falls the snow__ on the hills of home";
-    LyricLineSpec::Run run { 0, {} };
-    StoreI16(run.font, GetDefaultFonts().text.face);
-    StoreI16(run.font + 2, 11);
-    lyrics.runs.push_back(run);
-    const std::vector<BYTE> stored = BuildLyricLine(lyrics);
-    std::vector<uint64_t> memory((stored.size() + ItemRecord::kObjectWord + 7) / 8, 0);
-    UnpackItems(stored.data(), reinterpret_cast<BYTE*>(memory.data()), 1);
-    ASSERT_NE(Score().GetLyricArray()->Add(memory.data()), nullptr);
-    Score().GetLyricArray()->ReconstructElements();
-    CLyricTask task;
-    ASSERT_TRUE(task.Begin(m_doc.get(), 0, 0));
-    ASSERT_TRUE(task.PlaceLyrics(0));
-    LayOut(100);
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "words.png";
-    std::filesystem::remove(file);
-    {
-        CArtist artist;
-        CValueScope<CArtist*> current(Current().artist, &artist);
-        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-        EXPECT_GT(std::filesystem::file_size(file), 1000u);
-    }
-    // Printed, the page texts are in the PDF: without them it is smaller.
-    const std::filesystem::path pdf = dir / "words.pdf";
-    const std::filesystem::path bare = dir / "words-without-page-texts.pdf";
-    EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 1);
-    while (Score().GetPageTextCount() > 0) {
-        Score().RemovePageText(0);
-    }
-    EXPECT_EQ(PrintScoreToPdf(*m_doc, bare.string().c_str()), 1);
-    EXPECT_GT(std::filesystem::file_size(pdf), std::filesystem::file_size(bare));
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "foundation/CValueScope.h"
 #include "foundation/Geometry.h"
 #include "items/CGlissando.h"
@@ -23,6 +22,7 @@
 #include "score/CLine.h"
 #include "score/CPage.h"
 #include "score/CStaff.h"
+#include "score/CVesDoc.h"
 #include "score/ScorePages.h"
 #include "tests/items/SpannerTestSupport.h"
 
@@ -722,7 +722,7 @@ TEST_F(SpannerItems, ATieOverASystemBreakIsDrawnOnEachSystemInsideItsEdges)
     };
     for (const Case c : { Case { "same page", 4, 200 }, Case { "next page", 1, 200 },
                           Case { "note at the measure's start", 4, 0 } }) {
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         m_doc->GetEngraving().Set(EngravingRecord::kSystemsPerPage, static_cast<int16_t>(c.systemsPerPage));
         ASSERT_TRUE(Score().BuildStructure(4, 2));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/commdlg/MessageBox.h"
+#include "platform/dlg/CComboBox.h"
 #include "platform/dlg/CDialog.h"
 
 namespace dlgtest {
@@ -22,6 +23,15 @@ struct Note {
         return message == o.message && id == o.id && code == o.code && pos == o.pos;
     }
 };
+
+// Chooses an entry of a dialog's combo box as a person's pick ends: the selection moves and the dialog hears
+// CBN_SELENDOK.
+inline void PickCombo(HWND dialog, int id, int index)
+{
+    HWND combo = GetDlgItem(dialog, id);
+    SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
+}
 
 inline Note Command(int id, int code)
 {

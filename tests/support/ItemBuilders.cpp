@@ -5,6 +5,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "draw/DrawSettings.h"
 #include "items/NoteRecord.h"
 #include "items/SpannerRecord.h"
 #include "platform/core/LittleEndian.h"
@@ -246,6 +247,19 @@ Bytes StoredBytesOf(const CBarItem* item)
 {
     const BYTE* p = item->Rec();
     return Bytes(p, p + item->GetSize() - ItemRecord::kObjectWord);
+}
+
+LyricLineSpec VerseLine(const std::string& text, int verse)
+{
+    LyricLineSpec spec;
+    spec.verse = verse;
+    spec.name = "Lyrics 1";
+    spec.text = text;
+    LyricLineSpec::Run run { 0, {} };
+    StoreI16(run.font, GetDefaultFonts().text.face);
+    StoreI16(run.font + 2, 11);
+    spec.runs.push_back(run);
+    return spec;
 }
 
 } // namespace fixture

@@ -3,8 +3,10 @@
 // form, and track measures loaded from them, so each test states only what matters to it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "items/LyricTokens.h"
 #include "platform/core/WinTypes.h"
 #include "score/CScoreItem.h"
 #include "score/ItemTypes.h"
@@ -159,5 +161,8 @@ std::vector<CBarItem*> Records(CTrkBar& bar, bool withRemoved = false);
 CBarItem* RecordAt(CTrkBar& bar, int i);
 // Bytes of a memory record after its object word.
 Bytes StoredBytesOf(const CBarItem* item);
+
+// A lyric line "Lyrics 1" of one verse from its typed text, in the default text face at 11 points.
+LyricLineSpec VerseLine(const std::string& text, int verse = 0);
 
 } // namespace fixture

@@ -1,6 +1,7 @@
 // The Expression dialog from its template, driven by a responder as its user, and the Edit Expression command
 // that asks it for the selected expression and writes the definition back into the record.
 #include "document/CScoreWindowDoc.h"
+#include "tests/platform/DlgTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
@@ -31,18 +32,12 @@ using namespace wintest;
 
 namespace {
 
+using dlgtest::PickCombo;
 std::string FieldText(HWND dialog, int id)
 {
     char text[64] = {};
     GetDlgItemText(dialog, id, text, sizeof text);
     return text;
-}
-
-void PickCombo(HWND dialog, int id, int index)
-{
-    HWND combo = GetDlgItem(dialog, id);
-    SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), reinterpret_cast<LPARAM>(combo));
 }
 
 std::vector<BYTE> Definition(int kind, uint32_t value, const char* text, int16_t size = 9)
