@@ -19,6 +19,7 @@
 #include "score/ScorePages.h"
 #include "score/StaffRecord.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/PagePictures.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -128,15 +129,8 @@ TEST_F(MeasureMarks, ThePageWithEveryKindIsWrittenAsAPicture)
     Score().UpdateSignatures(0, TRUE);
     CBarItem::s_suppressPlaceholders = false;
     LayOut(100);
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "measure-marks.png";
-    std::filesystem::remove(file);
-    {
-        CArtist artist;
-        CValueScope<CArtist*> current(Current().artist, &artist);
-        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-    }
+    const std::filesystem::path file = fixture::SaveLaidOutPagePicture(*m_doc, "measure-marks.png");
+    ASSERT_FALSE(file.empty());
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 

@@ -19,6 +19,7 @@
 #include "tests/items/TextRecordBytes.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/PagePictures.h"
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
@@ -98,19 +99,12 @@ TEST_F(Texts, APageOfWordsIsWrittenAsAPictureAndPrinted)
     ASSERT_TRUE(task.Begin(m_doc.get(), 0, 0));
     ASSERT_TRUE(task.PlaceLyrics(0));
     LayOut(100);
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "words.png";
-    std::filesystem::remove(file);
-    {
-        CArtist artist;
-        CValueScope<CArtist*> current(Current().artist, &artist);
-        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-        EXPECT_GT(std::filesystem::file_size(file), 1000u);
-    }
+    const std::filesystem::path file = fixture::SaveLaidOutPagePicture(*m_doc, "words.png");
+    ASSERT_FALSE(file.empty());
+    EXPECT_GT(std::filesystem::file_size(file), 1000u);
     // Printed, the page texts are in the PDF: without them it is smaller.
-    const std::filesystem::path pdf = dir / "words.pdf";
-    const std::filesystem::path bare = dir / "words-without-page-texts.pdf";
+    const std::filesystem::path pdf = fixture::PicturePath("words.pdf");
+    const std::filesystem::path bare = fixture::PicturePath("words-without-page-texts.pdf");
     EXPECT_EQ(PrintScoreToPdf(*m_doc, pdf.string().c_str()), 1);
     while (Score().GetPageTextCount() > 0) {
         Score().RemovePageText(0);

@@ -10,22 +10,13 @@
 #include "score/CScoreCursor.h"
 #include "score/CVesDoc.h"
 #include "tests/items/MarkRecordBytes.h"
+#include "tests/items/SymbolsFixture.h"
 #include "tests/platform/WinTestSupport.h"
 
 namespace {
 
 using fixture::Bytes;
 using markbytes::Symbol;
-
-class Symbols : public ItemPageTest {
-protected:
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        ItemPageTest::TearDown();
-    }
-    CSymbol* PutSymbol(const Bytes& b) { return Put<CSymbol>(0, 1, b); }
-};
 
 TEST_F(Symbols, OnlyFontSymbolsOpenTheDialogOnEdit)
 {

@@ -34,6 +34,7 @@
 #include "tests/items/MarkRecordBytes.h"
 #include "tests/platform/WinTestSupport.h"
 #include "tests/support/ItemBuilders.h"
+#include "tests/support/PagePictures.h"
 #include "tests/support/RecordingArtist.h"
 #include "tests/support/ScoreBuilders.h"
 
@@ -820,18 +821,11 @@ TEST_F(Dynamics, ThePageWithEveryKindIsWrittenAsAPicture)
     fixture::AddTrackItems(Score(), 0, 10, { HarpBytes(90, -600, { 0, -1, 1, 0, 0, -1, 1 }) });
     fixture::AddTrackItems(Score(), 1, 1, { DynamicBytes(4, 90, 540) });
     CBarItem::s_suppressPlaceholders = false;
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
     for (int zoom : { 100, 200 }) {
         LayOut(zoom);
-        const std::filesystem::path file =
-            dir / (zoom == 100 ? "dynamics-and-expressions.png" : "dynamics-and-expressions-200.png");
-        std::filesystem::remove(file);
-        {
-            CArtist artist;
-            CValueScope<CArtist*> current(Current().artist, &artist);
-            ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-        }
+        const std::filesystem::path file = fixture::SaveLaidOutPagePicture(
+            *m_doc, zoom == 100 ? "dynamics-and-expressions.png" : "dynamics-and-expressions-200.png");
+        ASSERT_FALSE(file.empty());
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
     }
 }

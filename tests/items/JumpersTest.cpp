@@ -20,6 +20,7 @@
 #include "score/CItemArray.h"
 #include "score/ItemFactory.h"
 #include "score/ScorePages.h"
+#include "tests/support/PagePictures.h"
 #include "tests/support/RepaintRecorder.h"
 
 namespace {
@@ -501,15 +502,8 @@ TEST_F(Jumpers, ThePageOfJumpsSymbolsAndFiguresIsWrittenAsAPicture)
                            { figure(GraphicRecord::kRoundRect, GraphicRecord::kFilled, 200, -120, 0, 800, 120) });
     Score().Relink();
     LayOut(100);
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / "jumps-symbols-figures.png";
-    std::filesystem::remove(file);
-    {
-        CArtist artist;
-        CValueScope<CArtist*> current(Current().artist, &artist);
-        ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-    }
+    const std::filesystem::path file = fixture::SaveLaidOutPagePicture(*m_doc, "jumps-symbols-figures.png");
+    ASSERT_FALSE(file.empty());
     EXPECT_GT(std::filesystem::file_size(file), 1000u);
 }
 

@@ -11,21 +11,12 @@
 #include "score/CDragState.h"
 #include "score/CScoreCursor.h"
 #include "tests/items/MarkRecordBytes.h"
+#include "tests/items/SymbolsFixture.h"
 
 namespace {
 
 using fixture::Bytes;
 using markbytes::Symbol;
-
-class Symbols : public ItemPageTest {
-protected:
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        ItemPageTest::TearDown();
-    }
-    CSymbol* PutSymbol(const Bytes& b) { return Put<CSymbol>(0, 1, b); }
-};
 
 TEST_F(Symbols, EachKindDrawsItsWay)
 {

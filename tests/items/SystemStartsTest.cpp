@@ -17,6 +17,7 @@
 #include "score/ScorePages.h"
 #include "score/StaffRecord.h"
 #include "tests/items/ItemPageTest.h"
+#include "tests/support/PagePictures.h"
 
 namespace {
 
@@ -316,18 +317,11 @@ TEST_F(SystemStarts, SignsScaledStavesAndATablatureStaffWithoutKeyOrTime)
 
 TEST_F(SystemStarts, ThePageIsWrittenAsAPicture)
 {
-    const std::filesystem::path dir = std::filesystem::current_path() / "render";
-    std::filesystem::create_directories(dir);
     for (int zoom : { 100, 200 }) {
         LayOut(zoom);
-        const std::filesystem::path file =
-            dir / (zoom == 100 ? std::string("system-headers.png") : "system-headers-" + std::to_string(zoom) + ".png");
-        std::filesystem::remove(file);
-        {
-            CArtist artist;
-            CValueScope<CArtist*> current(Current().artist, &artist);
-            ASSERT_TRUE(SavePageImage(*m_doc, 0, file.string().c_str()));
-        }
+        const std::filesystem::path file = fixture::SaveLaidOutPagePicture(
+            *m_doc, zoom == 100 ? std::string("system-headers.png") : "system-headers-" + std::to_string(zoom) + ".png");
+        ASSERT_FALSE(file.empty());
         EXPECT_GT(std::filesystem::file_size(file), 1000u);
     }
 }
