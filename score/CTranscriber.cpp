@@ -55,7 +55,6 @@ void CTranscriber::Init(CScore* score, int16_t grid, BYTE allNotes, BYTE autoBea
     m_autoBeam = autoBeam;
     m_multiVoice = multiVoice;
     m_lastBar = -1;
-    m_barStart = 0;
     m_trkBar = nullptr;
     m_continuation.clear();
     m_extend.clear();
@@ -232,10 +231,7 @@ bool CTranscriber::ReadyThrough(int measure)
         // Pass B: voices, from the measure's start in the range.
         if (m_multiVoice) {
             m_trkBar->SetContext();
-            m_barStart = m_readyBarStart;
-            std::swap(m_voices, m_assignVoices);
             AssignVoices(m_trkBar);
-            std::swap(m_voices, m_assignVoices);
         }
         m_readyBarStart += m_score->GetBar(m)->GetBarLength();
         ++m_readyNext;
@@ -252,13 +248,11 @@ CTrkBar* CTranscriber::NextReadyTrkBar(CTrkBar* trkBar)
     // Pass C is in the middle of a measure: what it holds stays as it was.
     CTrkBar* const notating = m_trkBar;
     const CurrentContext context = Current();
-    const int32_t barStart = m_barStart;
     if (!ReadyThrough(next->GetMeasure())) {
         m_readyFailed = true;
     }
     m_trkBar = notating;
     Current() = context;
-    m_barStart = barStart;
     return NextTrkBar(trkBar);
 }
 
@@ -550,9 +544,8 @@ bool CTranscriber::MergePairs(CTrkBar* trkBar, const std::function<int32_t(CRawN
         size_t target = count;
         size_t source = count;
         if (grown != count) {
-            for (auto it = firstOfKey(notes[grown].key, 0); it != byKey.end() && it->second < grown &&
-                                                              it->first == notes[grown].key;
-                 ++it) {
+            for (auto it = firstOfKey(notes[grown].key, 0);
+                 it != byKey.end() && it->second < grown && it->first == notes[grown].key; ++it) {
                 if (notes[it->second].live && belong(noteAt(it->second), noteAt(grown))) {
                     target = it->second;
                     source = grown;
@@ -610,9 +603,9 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
             continue;
         }
         auto* note = static_cast<CRawNote*>(item);
-        VoiceRecord& v = m_voices[item->GetVoice()];
-        v.start = m_barStart + note->GetSignedTime();
-        v.end = m_barStart + static_cast<int32_t>(note->GetEndTime());
+        VoiceRecord& v = m_assignVoices[item->GetVoice()];
+        v.start = m_readyBarStart + note->GetSignedTime();
+        v.end = m_readyBarStart + static_cast<int32_t>(note->GetEndTime());
         v.hasLast = true;
         v.lastLine = note->GetHeadLine(0);
     }
@@ -621,13 +614,13 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
             continue;
         }
         auto* note = static_cast<CRawNote*>(item);
-        const int32_t onset = m_barStart + note->GetSignedTime();
-        const int32_t end = m_barStart + Quantize(note->GetSignedTime() + transcriber::HeadOnset(note, 0) +
-                                                  transcriber::HeadPlay(note, 0));
+        const int32_t onset = m_readyBarStart + note->GetSignedTime();
+        const int32_t end = m_readyBarStart + Quantize(note->GetSignedTime() + transcriber::HeadOnset(note, 0) +
+                                                       transcriber::HeadPlay(note, 0));
         const int16_t line = note->GetHeadLine(0);
         int chosen = -1;
         for (int v = m_voice; v < 8 && chosen < 0; ++v) {
-            const VoiceRecord& r = m_voices[v];
+            const VoiceRecord& r = m_assignVoices[v];
             if (r.start == onset && r.end != 0) {
                 continue;
             }
@@ -637,9 +630,9 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
             chosen = v;
             if (r.hasLast) {
                 int best = std::abs(r.lastLine - line);
-                for (int w = v + 1; w < 8 && m_voices[w].end > 0; ++w) {
-                    const int distance = std::abs(m_voices[w].lastLine - line);
-                    if (m_voices[w].end == onset && m_voices[w].hasLast && distance < best) {
+                for (int w = v + 1; w < 8 && m_assignVoices[w].end > 0; ++w) {
+                    const int distance = std::abs(m_assignVoices[w].lastLine - line);
+                    if (m_assignVoices[w].end == onset && m_assignVoices[w].hasLast && distance < best) {
                         best = distance;
                         chosen = w;
                     }
@@ -650,12 +643,12 @@ void CTranscriber::AssignVoices(CTrkBar* trkBar)
             DebugTrace("Help no voices");
             chosen = 7;
         }
-        m_voices[chosen] = VoiceRecord { onset, end, true, line };
+        m_assignVoices[chosen] = VoiceRecord { onset, end, true, line };
         note->SetVoice(static_cast<BYTE>(chosen));
     }
     int count = 0;
     for (int v = m_voice; v < 8; ++v) {
-        count += m_voices[v].end > m_barStart ? 1 : 0;
+        count += m_assignVoices[v].end > m_readyBarStart ? 1 : 0;
     }
     transcriber::SetVoiceCount(trkBar, std::max(count, 1));
 }
@@ -684,7 +677,8 @@ std::pair<CTranscriber::NoteMark*, CTranscriber::NoteMark*> CTranscriber::MarksO
 bool CTranscriber::HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
 {
     const auto [first, last] = MarksOf(marks, measure);
-    return std::any_of(first, last, [&](const NoteMark& m) { return !m.cleared && m.voice == voice && m.time == time; });
+    return std::any_of(first, last,
+                       [&](const NoteMark& m) { return !m.cleared && m.voice == voice && m.time == time; });
 }
 
 void CTranscriber::ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)

@@ -181,7 +181,6 @@ private:
     int16_t m_halfGridLess1 { 59 };
     int16_t m_grid2 { 120 };
     int16_t m_lastBar { -1 };
-    int32_t m_barStart { 0 };
     VoiceRecord m_voices[8];
     // Passes A and B: while a transcription runs, the next measure they do, the range's last measure (grown by a
     // carried note), where their next measure starts in the range, pass B's voices, and a memory failure met when
