@@ -8,6 +8,7 @@
 #include "foundation/ResString.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/core/Ansi.h"
+#include "platform/shell/VersionInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -147,11 +148,10 @@ BOOL GetProgramFilePath(char* buffer, size_t size, const char* fileName)
     if (!buffer || size == 0)
         return FALSE;
     buffer[0] = '\0';
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (error)
+    const std::string program = ProgramPath();
+    if (program.empty())
         return FALSE;
-    fs::path result = program.parent_path();
+    fs::path result = fs::path(program).parent_path();
     if (fileName && *fileName)
         result /= fileName;
     return StoreField(result.string(), buffer, size) ? TRUE : FALSE;

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "platform/font/FontService.h"
+#include "platform/shell/VersionInfo.h"
 #include "platform/win/WindowTable.h"
 
 #include <cstdio>
@@ -17,13 +18,6 @@
 namespace {
 std::unique_ptr<QGuiApplication> g_guiApp;
 bool g_startedBefore = false;
-
-std::string ProgramFolder()
-{
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : program.parent_path().string();
-}
 } // namespace
 
 std::string OffscreenPluginFolder(const std::string& programFolder)
@@ -63,7 +57,7 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
     // pictures a print reads are of formats the toolkit has built in, so it wants no other plug-in.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (withoutWindows && platform && std::strcmp(platform, "offscreen") == 0) {
-        const std::string plugins = OffscreenPluginFolder(ProgramFolder());
+        const std::string plugins = OffscreenPluginFolder(std::filesystem::path(ProgramPath()).parent_path().string());
         if (!plugins.empty())
             QCoreApplication::setLibraryPaths({ QString::fromStdString(plugins) });
     }

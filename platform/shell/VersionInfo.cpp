@@ -10,21 +10,21 @@ std::mutex g_versionInfoLock;
 // Name and value pairs, each NUL-terminated, after a 4-byte count of bytes: the block handed out.
 std::string g_block;
 
-std::string ExecutablePath()
-{
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
-}
-
 bool IsOwnFile(LPCSTR path)
 {
     if (!path)
         return false;
     std::error_code ec;
-    return std::filesystem::equivalent(path, ExecutablePath(), ec) && !ec;
+    return std::filesystem::equivalent(path, ProgramPath(), ec) && !ec;
 }
 } // namespace
+
+std::string ProgramPath()
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
 
 void SetVersionStrings(const std::vector<std::pair<std::string, std::string>>& strings)
 {
@@ -41,7 +41,7 @@ void SetVersionStrings(const std::vector<std::pair<std::string, std::string>>& s
 
 DWORD GetModuleFileName(LPVOID, LPSTR buffer, DWORD size)
 {
-    std::string path = ExecutablePath();
+    std::string path = ProgramPath();
     if (!buffer || size == 0)
         return 0;
     DWORD n = static_cast<DWORD>(std::min<size_t>(path.size(), size - 1));

@@ -9,6 +9,9 @@
 
 #include "platform/core/WinTypes.h"
 
+// The full path of the running program; empty when the system does not tell it.
+std::string ProgramPath();
+
 void SetVersionStrings(const std::vector<std::pair<std::string, std::string>>& strings);
 // The full path of the running program; module is ignored (there is one module). Answers the length copied.
 DWORD GetModuleFileName(LPVOID module, LPSTR buffer, DWORD size);
