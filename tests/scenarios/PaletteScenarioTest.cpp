@@ -244,7 +244,20 @@ TEST(PaletteScenario, APaletteDraggedAwayAndBackTakesClicksWhereItShows)
         ASSERT_TRUE(person.ChooseMenu({ "Window", "Tablature Palette" }));
         std::optional<TopWindow> palette = person.WaitForWindowTitled("Tablature");
         ASSERT_TRUE(palette);
-        const ScreenRect placed = palette->rect;
+        // Where the window system shows the palette, once the program has it there too: on a loaded machine the
+        // program may first be told a stale place, and a caption looked for there is not found.
+        const auto same = [](const ScreenRect& a, const ScreenRect& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        };
+        const auto shownAt = [&](ScreenRect* place) {
+            palette = person.WindowTitled("Tablature");
+            const std::optional<ScreenRect> shown = palette ? screen.WindowSystemPlace(palette->id) : std::nullopt;
+            if (shown)
+                *place = *shown;
+            return shown && same(palette->rect, *shown);
+        };
+        ScreenRect placed;
+        ASSERT_TRUE(screen.WaitUntil([&] { return shownAt(&placed); }, kReaction, "the palette's place"));
         ASSERT_TRUE(screen.WaitUntil([&] { return ShowsButtons(person.Look(placed)); }, kReaction,
                                      "the palette's buttons"));
         // The second cell, where it shows inside the palette (as the program reports it while nothing has moved).
@@ -264,24 +277,49 @@ TEST(PaletteScenario, APaletteDraggedAwayAndBackTakesClicksWhereItShows)
         // Dragged by the window manager's caption above it; a person whose drag did not take tries again. Each drag
         // takes the caption at another point: a press where the last drag let go, soon after, would be a double
         // click on the caption.
+        // Each try takes the caption where the window system shows the palette then: a drag the window manager
+        // took late may have moved it already.
         const auto dragBy = [&](int dx, int dy, int thirds) {
-            const ScreenRect from = palette->rect;
-            const ScreenRect to { from.left + dx, from.top + dy, from.right + dx, from.bottom + dy };
-            const int grabY = from.top - 10;
+            const ScreenRect start = palette->rect;
+            const ScreenRect to { start.left + dx, start.top + dy, start.right + dx, start.bottom + dy };
             bool shown = false;
             for (int attempt = 0; attempt < 3 && !shown; ++attempt) {
+                const std::optional<ScreenRect> now = screen.WindowSystemPlace(palette->id);
+                if (!now)
+                    return false;
+                const ScreenRect from = *now;
+                if (attempt > 0 && same(from, to)) {
+                    shown = true;
+                    break;
+                }
                 const int grabX = from.left + from.Width() * thirds / 3 + attempt * 6;
+                const int grabY = from.top - 10;
+                const int stepX = to.left - from.left, stepY = to.top - from.top;
                 const Picture look = person.Look(from);
                 screen.MoveTo(grabX, grabY);
                 screen.Press();
-                for (int step = 1; step <= 4; ++step)
-                    screen.MoveTo(grabX + dx * step / 4, grabY + dy * step / 4);
+                // The hand moves on as the palette follows it: moved faster than the window manager handles the
+                // moves, the drag was sometimes not taken at all. The window manager starts a drag on the first
+                // move beyond a few points and moves the window on the next ones.
+                screen.MoveTo(grabX + (stepX > 0 ? 10 : -10), grabY + (stepY > 0 ? 10 : -10));
+                for (int step = 1; step <= 4; ++step) {
+                    screen.MoveTo(grabX + stepX * step / 4, grabY + stepY * step / 4);
+                    screen.WaitUntil(
+                        [&] {
+                            const std::optional<ScreenRect> at = screen.WindowSystemPlace(palette->id);
+                            return at && at->left == from.left + stepX * step / 4 &&
+                                   at->top == from.top + stepY * step / 4;
+                        },
+                        Polls(50), "the palette following the pointer");
+                }
                 // The button is let go once the palette shows where it was dragged; the window manager tells the
                 // window where it went after that.
                 shown = screen.WaitUntil([&] { return person.Look(to) == look; }, Polls(300),
                                          "the palette shown where it was dragged");
                 screen.Release();
             }
+            if (!shown)
+                person.ReportScreen("the palette did not follow its caption");
             return shown && screen.WaitUntil(
                                 [&] {
                                     palette = person.WindowTitled("Tablature");
