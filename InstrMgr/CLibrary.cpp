@@ -14,6 +14,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
+#include "foundation/TextCase.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/core/CException.h"
@@ -58,16 +59,6 @@ Globals& TheGlobals()
 {
     static Globals globals;
     return globals;
-}
-
-bool EndsWithExtension(const std::string& name, const std::string& extension)
-{
-    const std::string dotted = "." + extension;
-    if (name.size() < dotted.size())
-        return false;
-    return std::equal(dotted.rbegin(), dotted.rend(), name.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
 }
 
 // While a user's copy is read, a file of another kind is not told by itself: the message that names the file and
@@ -323,7 +314,7 @@ BOOL CLibrary::Open(CFileRecord& record, const char* name)
     const std::string given = name ? name : "";
     const std::string extension = ResText(kLibraryExtension);
     std::string path = given;
-    if (!path.empty() && !EndsWithExtension(path, extension))
+    if (!path.empty() && !EndsWithNoCase(path, "." + extension))
         path += "." + extension;
     CopyField(record.m_title, CFileRecord::kTitleSize, given);
     CopyField(record.m_path, CFileRecord::kPathSize, path);

@@ -15,6 +15,7 @@
 #include "InstrMgr/CNameList.h"
 #include "InstrMgr/InstrumentDefinitions.h"
 #include "foundation/CSet.h"
+#include "foundation/TextCase.h"
 #include "platform/file/CFile.h"
 #include "platform/file/SafeSave.h"
 
@@ -171,9 +172,7 @@ KeyLine ParseKeyLine(const std::string& text)
                                                              { "bankselmethod", KeyLine::bankSelMethod },
                                                              { "usesnotesascontrollers",
                                                                KeyLine::usesNotesAsControllers } };
-    std::string lower = key;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = LowerCase(key);
     if (const auto found = withFields.find(lower); found != withFields.end()) {
         if (ParseFields(rest, found->second != KeyLine::patch, line))
             line.kind = found->second;

@@ -15,6 +15,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/Messages.h"
 #include "foundation/ResString.h"
+#include "foundation/TextCase.h"
 #include "midi/CMidi.h"
 #include "midi/CMidiFile.h"
 #include "midi/CMidiImport.h"
@@ -31,13 +32,6 @@ constexpr UINT kVesDocImportNotReadableMessage = 10034;
 constexpr UINT kVesDocImportOutOfMemoryMessage = 28069;
 constexpr UINT kCutShortMessage = 10035;
 
-std::string Lower(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 } // namespace
 
 bool CScoreWindowDoc::IsMidiFileName(const char* path)
@@ -45,11 +39,9 @@ bool CScoreWindowDoc::IsMidiFileName(const char* path)
     if (path == nullptr) {
         return false;
     }
-    const std::string name = Lower(path);
-    std::string extension(1, '.');
-    extension += Lower(LoadCachedString(kMidiExtension));
-    return extension.size() > 1 && name.size() > extension.size() &&
-           name.compare(name.size() - extension.size(), extension.size(), extension) == 0;
+    const std::string name = path;
+    const std::string extension = std::string(".") + LoadCachedString(kMidiExtension);
+    return extension.size() > 1 && name.size() > extension.size() && EndsWithNoCase(name, extension);
 }
 
 BOOL CScoreWindowDoc::ImportMidi(const char* path)

@@ -19,6 +19,7 @@
 #include "foundation/ModifierKeys.h"
 #include "foundation/ProgramResources.h"
 #include "foundation/ResString.h"
+#include "foundation/TextCase.h"
 #include "platform/commdlg/FileDialog.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/file/FilePath.h"
@@ -91,16 +92,6 @@ std::string VoiceNumbers(int first, int last)
         text += std::to_string(v + 1);
     }
     return text;
-}
-
-bool EndsWithNoCase(const std::string& text, const std::string& end)
-{
-    if (text.size() < end.size()) {
-        return false;
-    }
-    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
 }
 
 // What reading a part document makes its own, the current context and the current music-font map, is the

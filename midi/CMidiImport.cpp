@@ -12,6 +12,7 @@
 #include "edit/CProgressDlg.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/ResString.h"
+#include "foundation/TextCase.h"
 #include "items/CData.h"
 #include "items/CLyric.h"
 #include "items/CLyricLine.h"
@@ -56,13 +57,6 @@ constexpr UINT kLyricLineName = 6040;
 constexpr UINT kJustifyingBarCaption = 10041;
 constexpr UINT kLayingOutPagesCaption = 10042;
 
-std::string MidiImportLower(std::string text)
-{
-    for (char& c : text) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return text;
-}
 } // namespace
 
 void ImportChannelStats::Add(int key)
@@ -258,7 +252,7 @@ WORD CMidiImport::Scan(CMidiFile& file, ImportState* state)
 
 bool CMidiImport::IsKeyboardName(const std::string& name)
 {
-    const std::string lower = MidiImportLower(name);
+    const std::string lower = LowerCase(name);
     return lower.find("piano") != std::string::npos || lower.find("harp") != std::string::npos ||
            lower.find("organ") != std::string::npos;
 }
