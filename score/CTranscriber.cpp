@@ -681,21 +681,11 @@ bool CTranscriber::HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE v
                        [&](const NoteMark& m) { return !m.cleared && m.voice == voice && m.time == time; });
 }
 
-void CTranscriber::ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time)
+void CTranscriber::ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, std::optional<int32_t> time)
 {
     const auto [first, last] = MarksOf(marks, measure);
     for (NoteMark* m = first; m != last; ++m) {
-        if (m->voice == voice && m->time == time) {
-            m->cleared = true;
-        }
-    }
-}
-
-void CTranscriber::ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice)
-{
-    const auto [first, last] = MarksOf(marks, measure);
-    for (NoteMark* m = first; m != last; ++m) {
-        if (m->voice == voice) {
+        if (m->voice == voice && (!time || m->time == *time)) {
             m->cleared = true;
         }
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -168,9 +169,9 @@ private:
     // The marks of one measure, taken off ones among them.
     static std::pair<NoteMark*, NoteMark*> MarksOf(std::vector<NoteMark>& marks, int16_t measure);
     static bool HasMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
-    static void ClearMark(std::vector<NoteMark>& marks, int16_t measure, BYTE voice, int32_t time);
-    // Takes off the marks of a voice in a measure.
-    static void ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice);
+    // Takes off the marks of a voice in a measure, or only those at `time` when it is given.
+    static void ClearMarks(std::vector<NoteMark>& marks, int16_t measure, BYTE voice,
+                           std::optional<int32_t> time = std::nullopt);
 
     BYTE m_autoBeam { 0 };
     BYTE m_allNotes { 0 };

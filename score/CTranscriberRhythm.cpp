@@ -409,7 +409,7 @@ bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE
                 }
                 auto* marked = static_cast<CRawNote*>(item);
                 if (marked->GetSignedTime() <= seg.start || marked->GetTupletCount() == 0) {
-                    ClearMark(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, marked->GetSignedTime());
+                    ClearMarks(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, marked->GetSignedTime());
                     continue;
                 }
                 const int count = marked->GetTupletCount();
@@ -427,7 +427,7 @@ bool CTranscriber::WriteNote(CRawNote* raw, std::vector<Segment>& segments, BYTE
                 if (taken) {
                     note->SetTuplet(static_cast<BYTE>(count), static_cast<BYTE>(normal));
                     note->SetDots(0);
-                    ClearMark(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, marked->GetSignedTime());
+                    ClearMarks(m_continuation, static_cast<int16_t>(trk->GetMeasure()), voice, marked->GetSignedTime());
                     // The last piece: the rest of the performance goes to it below.
                     segments.resize(j + 1);
                     seg.tiedToNext = 0;
