@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "draw/CurrentContext.h"
 #include "score/CBarItem.h"
 #include "score/CScore.h"
@@ -26,7 +25,7 @@ class TaskSelection : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 2);
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "platform/commdlg/MessageBox.h"
 #include "platform/mem/GlobalMemory.h"
@@ -33,7 +32,7 @@ protected:
     {
         RegisterStringTable();
         SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 3);
         ASSERT_TRUE(Score().BuildStructure(7, 3));
         m_doc->LayoutAllPages(FALSE);

@@ -2,7 +2,6 @@
 // the part files' names, and whole runs whose files are read back. The score extracted from stays as it was.
 #include <gtest/gtest.h>
 
-#include "document/CScoreWindowDoc.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <algorithm>
@@ -87,7 +86,7 @@ protected:
     // track holds a note of pitch 60 + its index in measure 1; the flute one in each of voices 1 to 3.
     void Build()
     {
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = std::make_unique<CVesDoc>();
         m_doc->GetEngraving().Set(EngravingRecord::kBarsPerSystem, 4);
         CScore& score = *m_doc->GetScore();
         ASSERT_TRUE(score.BuildStructure(kBars, kTracks - 2));
@@ -165,7 +164,7 @@ protected:
     {
         std::ifstream in(m_folder / name, std::ios::binary);
         const fixture::Bytes bytes(std::istreambuf_iterator<char>(in), {});
-        auto doc = std::make_unique<CScoreWindowDoc>();
+        auto doc = std::make_unique<CVesDoc>();
         fixture::ReadFromBytes(*doc, bytes);
         return doc;
     }

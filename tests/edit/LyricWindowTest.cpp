@@ -1,158 +1,18 @@
 // The Lyrics window driven as its user drives it: lines inserted, named, typed in two fonts, switched between,
 // applied onto the notes and deleted (with the items of later lines following their lines), the controls'
 // state, and a screenshot under a real X server.
-#include "document/CScoreWindowDoc.h"
-#include "tests/draw/ArtistTestSupport.h"
+#include "tests/edit/LyricWindowFixture.h"
 
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include <unistd.h>
-
-#include "draw/CurrentContext.h"
-#include "draw/DrawSettings.h"
-#include "edit/CLyricWnd.h"
-#include "edit/CTextEdit.h"
-#include "foundation/ResString.h"
-#include "items/CLyric.h"
-#include "items/CLyricLine.h"
-#include "items/LyricLineRecord.h"
-#include "items/LyricRecord.h"
-#include "platform/app/PlatformInfo.h"
-#include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/CButton.h"
-#include "platform/dlg/CComboBox.h"
-#include "platform/dlg/CTabCtrl.h"
-#include "platform/kernel/Kernel.h"
-#include "platform/win/Painting.h"
-#include "score/CLyricArray.h"
-#include "score/CPreferences.h"
-#include "score/CScore.h"
-#include "score/CTrkBar.h"
-#include "score/CVesDoc.h"
-#include "score/ScorePages.h"
-#include "tests/platform/WinTestSupport.h"
-#include "tests/support/ItemBuilders.h"
-#include "tests/support/RecordingArtist.h"
-#include "tests/support/ScoreBuilders.h"
 #include "tests/support/XServerRun.h"
 
 namespace {
-
-using fixture::Bytes;
 
 std::filesystem::path LyricWindowShotPath()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path() / "lyrics-window.png";
 }
-
-class LyricWindow : public wintest::WinTest {
-protected:
-    void SetUp() override
-    {
-        wintest::WinTest::SetUp();
-        SetUpFontsOnce();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        CBarItem::s_suppressPlaceholders = true;
-        m_doc = std::make_unique<CScoreWindowDoc>();
-        ASSERT_TRUE(Score().BuildStructure(12, 2));
-        // Four quarter notes in each of the first two measures of the first track.
-        for (int bar = 0; bar < 2; ++bar) {
-            std::vector<Bytes> notes;
-            for (int i = 0; i < 4; ++i) {
-                fixture::NoteSpec spec;
-                spec.time = static_cast<int16_t>(480 * i);
-                spec.pos = 30;
-                notes.push_back(fixture::Note(spec));
-            }
-            fixture::AddTrackItems(Score(), 0, bar, notes);
-        }
-        m_artist = Current().artist;
-        Current() = CurrentContext {};
-        Current().artist = &m_recorder;
-        Current().doc = m_doc.get();
-        Current().score = &Score();
-        LayOutForZoom(*m_doc, 100);
-        ASSERT_TRUE(m_wnd.Create());
-    }
-    void TearDown() override
-    {
-        m_wnd.DestroyWindow();
-        CBarItem::s_suppressPlaceholders = false;
-        Current() = CurrentContext {};
-        Current().artist = m_artist;
-        GetPreferences().SetDefaults();
-        wintest::WinTest::TearDown();
-    }
-    CScore& Score() { return *m_doc->GetScore(); }
-    HWND Item(int id) { return GetDlgItem(m_wnd.m_hWnd, id); }
-    void Click(int id) { SendMessage(m_wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LparamOf(Item(id))); }
-    static LPARAM LparamOf(HWND hwnd) { return reinterpret_cast<LPARAM>(hwnd); }
-    // Typing into a field is an item hit of its own.
-    void Type(int id, const char* text) { SetDlgItemText(m_wnd.m_hWnd, id, text); }
-    std::string Text(int id)
-    {
-        char text[64] = {};
-        GetDlgItemText(m_wnd.m_hWnd, id, text, sizeof text);
-        return text;
-    }
-    // The user picks another tab: the control changes and tells the window.
-    void PickTab(int index)
-    {
-        SendMessage(Item(CLyricWnd::kTabs), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
-        NMHDR header;
-        header.hwndFrom = Item(CLyricWnd::kTabs);
-        header.idFrom = CLyricWnd::kTabs;
-        header.code = TCN_SELCHANGE;
-        SendMessage(m_wnd.m_hWnd, WM_NOTIFY, CLyricWnd::kTabs, reinterpret_cast<LPARAM>(&header));
-    }
-    void PickCombo(int id, int index)
-    {
-        SendMessage(Item(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-        SendMessage(m_wnd.m_hWnd, WM_COMMAND, MAKEWPARAM(id, CBN_SELENDOK), LparamOf(Item(id)));
-    }
-    int TabCount() { return static_cast<int>(SendMessage(Item(CLyricWnd::kTabs), TCM_GETITEMCOUNT, 0, 0)); }
-    std::string TabText(int index)
-    {
-        char text[64] = {};
-        TCITEM item;
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        SendMessage(Item(CLyricWnd::kTabs), TCM_GETITEM, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        return text;
-    }
-    bool Enabled(int id) { return IsWindowEnabled(Item(id)) != FALSE; }
-    int LineCount() { return Score().GetLyricArray()->GetCount(); }
-    // The live lyric items of the first track's first two measures: line and syllable of each.
-    std::vector<std::pair<int, int>> Placed()
-    {
-        std::vector<std::pair<int, int>> out;
-        for (int b = 0; b < 2; ++b) {
-            for (CBarItem* item : Score().GetTrackBar(0, b)->LiveItems()) {
-                if (item->IsLyric() && !item->IsRemoved()) {
-                    auto* lyric = static_cast<CLyric*>(item);
-                    out.emplace_back(lyric->GetLineIndex(), lyric->GetSyllableIndex());
-                }
-            }
-        }
-        return out;
-    }
-
-    std::unique_ptr<CVesDoc> m_doc;
-    CLyricWnd m_wnd;
-    CArtist* m_artist { nullptr };
-    TestImage m_image { 64, 64 };
-    RecordingArtist m_recorder;
-};
-
-using Placements = std::vector<std::pair<int, int>>;
 
 TEST_F(LyricWindow, WithoutADocumentOnlyCloseAndHelpAct)
 {
@@ -368,87 +228,6 @@ TEST_F(LyricWindow, CloseStoresTheLineAndHides)
     EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two");
 }
 
-// Words typed into the window and not applied belong to the score: the saved file holds them, closing asks to save
-// them, and another score coming forward leaves them stored; a score going away is let go of without a store.
-TEST_F(LyricWindow, TheTypedLineIsTheScoresBeforeASaveACloseOrAnotherScore)
-{
-    const auto stored = [](CVesDoc& doc) {
-        CLyricLine* line = doc.GetScore()->GetLyricLine(0);
-        // The stored text is padded with nulls.
-        return line != nullptr ? std::string(std::string(reinterpret_cast<const char*>(line->GetText()),
-                                                         static_cast<size_t>(line->GetTextLength()))
-                                                 .c_str())
-                               : std::string("(no line)");
-    };
-    m_wnd.SetDocument(m_doc.get());
-    m_wnd.Show();
-    Click(CLyricWnd::kInsert);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("lyric-window-" + std::to_string(::getpid()) + ".brv");
-    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
-    ASSERT_FALSE(m_doc->IsModified());
-
-    // Saved: the file read back holds the typed words.
-    m_wnd.GetTextField()->SetText("one two");
-    ASSERT_TRUE(m_doc->OnSaveDocument(path.c_str()));
-    std::ifstream file(path, std::ios::binary);
-    const Bytes bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    file.close();
-    std::filesystem::remove(path);
-    CScoreWindowDoc reopened;
-    fixture::ReadFromBytes(reopened, bytes);
-    EXPECT_EQ(stored(reopened), "one two");
-    EXPECT_FALSE(m_doc->IsModified());
-
-    // A line loaded from a score and left untouched is saved as the score holds it (here with widths the field
-    // would not give its words), and the score is not marked modified.
-    {
-        CScoreWindowDoc loaded;
-        fixture::ReadFromBytes(loaded, bytes);
-        CLyricLine* line = loaded.GetScore()->GetLyricLine(0);
-        ASSERT_NE(line, nullptr);
-        for (int j = 0; j < line->GetSyllableCount(); ++j)
-            StoreI16(line->GetSyllable(j) + SyllableRecord::kWidth, 1);
-        const Bytes before = fixture::SaveToBytes(loaded);
-        m_wnd.SetDocument(&loaded);
-        ASSERT_EQ(m_wnd.GetTextField()->GetText(), "one two");
-        ASSERT_TRUE(loaded.OnSaveDocument(path.c_str()));
-        std::ifstream again(path, std::ios::binary);
-        EXPECT_EQ(Bytes((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before)
-            << "showing the line changed the saved score";
-        again.close();
-        std::filesystem::remove(path);
-        m_wnd.SetDocument(m_doc.get());
-    }
-
-    // Closed: the question comes (answered No, the score stays as it is).
-    m_wnd.GetTextField()->SetText("one two three");
-    std::vector<std::string> asked;
-    const MessageBoxResponder before = SetMessageBoxResponder([&](const MessageBoxRequest& request) {
-        asked.push_back(request.text);
-        return IDNO;
-    });
-    EXPECT_TRUE(m_doc->SaveModified());
-    SetMessageBoxResponder(before);
-    ASSERT_EQ(asked.size(), 1u) << "closing asked nothing";
-    EXPECT_EQ(asked[0].rfind("Save changes to ", 0), 0u) << asked[0];
-    EXPECT_EQ(stored(*m_doc), "one two three");
-
-    // Another score comes forward: the words stay with their own score, which shows them modified.
-    m_wnd.GetTextField()->SetText("one two three four");
-    {
-        auto other = std::make_unique<CScoreWindowDoc>();
-        ASSERT_TRUE(other->GetScore()->BuildStructure(2, 1));
-        m_wnd.SetDocument(other.get());
-        EXPECT_EQ(stored(*m_doc), "one two three four");
-        EXPECT_TRUE(m_doc->IsModified());
-        EXPECT_EQ(m_wnd.GetDocument(), other.get());
-    }
-    EXPECT_EQ(m_wnd.GetDocument(), nullptr) << "the window still holds a score that has gone";
-    m_wnd.SetDocument(m_doc.get());
-    EXPECT_EQ(m_wnd.GetTextField()->GetText(), "one two three four");
-}
-
 // Words typed shorter than the line had: the items of the syllables gone are let go as the line is stored, not by
 // whichever edit draws them next (whose Undo would not give them back as they were).
 TEST_F(LyricWindow, StoringAShorterLineLetsGoOfTheItemsOfTheSyllablesGone)
@@ -477,7 +256,7 @@ TEST_F(LyricWindow, EveryVerseOfALineIsReadBackFromTheFile)
     }
     Click(IDCANCEL);
     const Bytes saved = fixture::SaveToBytes(*m_doc);
-    CScoreWindowDoc reopened;
+    CVesDoc reopened;
     fixture::ReadFromBytes(reopened, saved);
     for (int line = 0; line < 8; ++line) {
         CLyricLine* read = reopened.GetScore()->GetLyricLine(line);

@@ -2,7 +2,7 @@
 // slash notes kept, ties of a moved head deleted, the time a note takes from its new neighbours, the one-staff mark
 // of the beam a note leaves or stays in, Ctrl copies beamed and spaced,
 // the stem's length and side, the accidental's offset, and Undo of each.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include "edit/CDragAcc.h"
 #include "edit/CDragNote.h"

@@ -348,7 +348,7 @@ TEST_F(DocumentCommands, CommandsWithNothingToDoLeaveTheHistoryAndTheModifiedMar
 {
     // Some of the commands open their dialog first.
     static int argc = 1;
-    static char name[] = "edit_tests";
+    static char name[] = "document_tests";
     static char* argv[] = { name, nullptr };
     ASSERT_TRUE(StartPlatformGui(argc, argv));
     Build(2);
@@ -998,7 +998,7 @@ TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
 {
     // The progress window needs the GUI.
     static int argc = 1;
-    static char name[] = "edit_tests";
+    static char name[] = "document_tests";
     static char* argv[] = { name, nullptr };
     ASSERT_TRUE(StartPlatformGui(argc, argv));
     Build(2);
@@ -1072,7 +1072,7 @@ TEST_F(DocumentCommands, ExportAsksForAFileAndWritesTheScoreThere)
 TEST_F(DocumentCommands, ExportOverAFileKeepsItUntilTheNewOneIsWhole)
 {
     static int argc = 1;
-    static char name[] = "edit_tests";
+    static char name[] = "document_tests";
     static char* argv[] = { name, nullptr };
     ASSERT_TRUE(StartPlatformGui(argc, argv));
     // The pointer away from where a progress window's Cancel stands.

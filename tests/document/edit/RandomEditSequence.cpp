@@ -1,4 +1,4 @@
-#include "tests/edit/RandomEditSequence.h"
+#include "tests/document/edit/RandomEditSequence.h"
 
 #include <unistd.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "foundation/ResString.h"
-#include "tests/edit/RandomEditSequence.h"
+#include "tests/document/edit/RandomEditSequence.h"
 
 namespace toolwindowedits {
 

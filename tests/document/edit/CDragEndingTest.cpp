@@ -2,7 +2,7 @@
 // next measure, the hooks of a closed ending moving together, and Undo and Redo giving the file back exactly. New
 // endings drawn with the ending tool, and where a released end handle puts the ending's last measure.
 #include "document/CScoreWindowDoc.h"
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include <new>
 

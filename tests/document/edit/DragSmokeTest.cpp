@@ -1,7 +1,7 @@
 // Smoke test under a real X server: a note dragged on a page pane, with its inverted outline shown mid-drag, and
 // the page after the drop. The screenshots are left in the build folder for people to look at. Run normally, the
 // test starts itself again under xvfb-run; it is skipped where xvfb-run is missing.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include <filesystem>
 

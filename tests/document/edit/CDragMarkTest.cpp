@@ -1,6 +1,6 @@
 // Marks dragged on a page pane: a mark flipping to the note's other side past its stem-side line, a trill line's
 // end held after its note, and an arpeggio's length never below 0.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include "edit/CDragMark.h"
 #include "items/CNoteMark.h"

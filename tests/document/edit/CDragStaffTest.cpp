@@ -1,7 +1,7 @@
 // Pedals, staff indicators, beat charts and title blocks dragged on a page pane: an Alt-doubled pedal point and
 // points in order after the drop, the slash-note line within its range and lyric lines moving with the one
 // dragged, beats kept 8 pixels from their neighbours with every track saved, and a title block's own Undo.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include "edit/CDragBeatChart.h"
 #include "edit/CDragIndicator.h"

@@ -16,7 +16,7 @@
 #include "edit/CNotateAsTask.h"
 #include "foundation/CommandIds.h"
 #include "foundation/ResString.h"
-#include "tests/edit/RandomEditSequence.h"
+#include "tests/document/edit/RandomEditSequence.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Beams, brackets and groups dragged on a page pane: a click selecting a beam and a beam too large for the
 // working copy, a bracket held to its width and copied to later systems, a group of selected items moving
 // together within its limits and its capacity, spanners following their notes, and Undo of each.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include "edit/CDragBeam.h"
 #include "edit/CDragBracket.h"

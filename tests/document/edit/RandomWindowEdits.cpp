@@ -2,7 +2,7 @@
 // track list, the Lyrics window and the Step Input window, made for the score as the program makes them and worked
 // only by the mouse on their panes and cells, by keys typed into them and by their tool buttons, boxes, fields and
 // menus (their pop-ups answered as a person picks).
-#include "tests/edit/RandomEditSequence.h"
+#include "tests/document/edit/RandomEditSequence.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
 // Texts dragged on a real page: the drag hands the text the mouse's movement in its own units, so the text's box
 // follows the mouse (a measure text in staff units, a page text in page units), and a press on a framed text's edge
 // widens its frame instead.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include "items/CPageText.h"
 #include "items/CText.h"

@@ -1,7 +1,7 @@
 // The drag driver on a real score window's page pane, driven by scripted mouse input: the 2-pixel threshold, the
 // axis decided once and kept with Shift, a click changing the selection, the inverted outline, copy drags and
 // what a drag saves for Undo.
-#include "tests/edit/DragTestSupport.h"
+#include "tests/document/edit/DragTestSupport.h"
 
 #include "items/CDynamic.h"
 #include "items/CExpression.h"
