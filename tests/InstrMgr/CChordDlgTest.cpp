@@ -17,7 +17,6 @@
 
 #include "InstrMgr/CChordDlg.h"
 #include "InstrMgr/CChordLib.h"
-#include "app/CChordLibPart.h"
 #include "draw/DrawDCScope.h"
 #include "draw/DrawSettings.h"
 #include "items/CSuffix.h"
@@ -32,7 +31,7 @@
 #include "platform/win/Menu.h"
 #include "platform/win/ScriptedInput.h"
 #include "score/CPreferences.h"
-#include "score/CVesDoc.h"
+#include "tests/InstrMgr/ChordDlgFixture.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 #include "tests/support/MidiEngineScope.h"
 #include "tests/support/RecordingArtist.h"
@@ -43,18 +42,8 @@ namespace {
 
 using librarytest::Bytes;
 using librarytest::Saved;
-using Turn = std::function<void(const DialogTurn&, CChordDlg&)>;
-
-constexpr const char* kShippedName = "Chord Library (Times 14pt)";
-
-fs::path ShippedFolder()
-{
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-         dir = dir.parent_path())
-        if (fs::is_directory(dir / "resources" / "libraries"))
-            return dir / "resources" / "libraries";
-    return {};
-}
+using chorddlgtest::ChordDlgTest;
+using chorddlgtest::Turn;
 
 POINT Centre(const RECT& rect)
 {
@@ -185,69 +174,6 @@ struct SuffixBuffer {
         FontSpec { GetDefaultFonts().text.face, 12, 0, 0 }.Store(e + SuffixRecord::Element::kFont);
         e[SuffixRecord::Element::kPiece] = static_cast<BYTE>(code);
     }
-};
-
-class ChordDlgTest : public apptest::AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        ASSERT_TRUE(CChordDlg::RegisterTemplate());
-        m_dir = fs::temp_directory_path() / ("brevano-chorddlg-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "user");
-        SetLibraryFolders((m_dir / "user").string(), ShippedFolder().string());
-        GetPreferences().SetDefaults();
-        GetPreferences().SetAutoSaveLibraries(false);
-        GetLibraryRecord(LibraryKind::kChord) = CFileRecord {};
-        CChordDlg::GetRemembered() = CChordDlg::Remembered {};
-        m_library = std::make_unique<CChordLib>();
-        SetLibrary(LibraryKind::kChord, m_library.get());
-        SetMessageBoxResponder(RecordMessages(m_messages));
-        SetMessageBeepRecorder([this](UINT type) { m_beeps.push_back(type); });
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        SetPopupMenuResponder({});
-        SetFontDialogResponder({});
-        SetMessageBoxResponder({});
-        SetMessageBeepRecorder({});
-        ScriptedInput().Clear();
-        SetLibrary(LibraryKind::kChord, nullptr);
-        m_library.reset();
-        GetLibraryRecord(LibraryKind::kChord) = CFileRecord {};
-        CChordDlg::GetRemembered() = CChordDlg::Remembered {};
-        GetPreferences().SetDefaults();
-        SetLibraryFolders({}, {});
-        fs::remove_all(m_dir);
-        AppTest::TearDown();
-    }
-
-    void LoadShipped()
-    {
-        ASSERT_TRUE(m_library->Open(GetLibraryRecord(LibraryKind::kChord), kShippedName));
-        m_library->SetModified(false);
-    }
-
-    // Runs the dialog; each step answers one turn (the input it queues runs before the next turn), and the turn
-    // after the last presses `end`.
-    BOOL Run(std::vector<Turn> steps, int end = IDOK)
-    {
-        SetDialogResponder([steps, end](const DialogTurn& t) {
-            auto& dlg = *static_cast<CChordDlg*>(t.dialog);
-            if (t.turn < static_cast<int>(steps.size()))
-                steps[static_cast<size_t>(t.turn)](t, dlg);
-            else
-                PressDialogButton(t.hwnd, end);
-        });
-        return m_library->Edit();
-    }
-
-    fs::path m_dir;
-    std::unique_ptr<CChordLib> m_library;
-    std::vector<std::string> m_messages;
-    std::vector<UINT> m_beeps;
 };
 
 TEST(ChordDlgKeyboard, ClicksFindBlackKeysAboveAndWhiteKeysBelowAndBetweenThem)
@@ -982,23 +908,6 @@ TEST_F(ChordDlgTest, CancelPutsEveryChangeBackAndOkSavesTheLibraryAndTheSymbolsS
     EXPECT_FALSE(m_library->IsModified());
     const std::string symbolAfter = drawn();
     EXPECT_EQ(symbolAfter, symbolBefore + "9|") << symbolBefore;
-}
-
-TEST_F(ChordDlgTest, TheEditLibraryCommandTellsTheChordPaletteOnlyWhenTheDialogEndsWithOk)
-{
-    SetLibrary(LibraryKind::kChord, nullptr);
-    CChordLibPart part;
-    ASSERT_TRUE(part.Create(nullptr));
-    EXPECT_EQ(part.IsCommandChecked(32811), 0) << "the part answers the Edit Library item";
-    std::vector<std::pair<int, int>> hints;
-    CVesDoc::SetToolWindowNotifier([&](int kind, int hint) { hints.emplace_back(kind, hint); });
-    for (const int end : { IDCANCEL, IDOK }) {
-        SetDialogResponder([end](const DialogTurn& t) { PressDialogButton(t.hwnd, end); });
-        EXPECT_TRUE(part.OnCommand(32811));
-    }
-    CVesDoc::SetToolWindowNotifier({});
-    part.Destroy();
-    EXPECT_EQ(hints, (std::vector<std::pair<int, int>> { { CVesDoc::kChordWindow, 4332 } }));
 }
 
 } // namespace

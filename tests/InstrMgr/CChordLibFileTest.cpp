@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "InstrMgr/CChordLib.h"
-#include "app/CLibraryPart.h"
 #include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "draw/DrawSettings.h"
 #include "foundation/ErrorCode.h"
-#include "foundation/ResString.h"
 #include "items/CSuffix.h"
 #include "platform/core/LittleEndian.h"
 #include "platform/file/CFile.h"
 #include "platform/font/FontService.h"
-#include "score/CPreferences.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 
 namespace {
@@ -256,70 +253,6 @@ TEST_F(ChordLibFile, AnEntryMadeWithRoomToSpareIsKeptExactlyItsElementsLongAndRe
     ASSERT_TRUE(read.ReadFrom(file));
     ASSERT_EQ(read.GetCount(), 2);
     EXPECT_EQ(read.GetEntry(1)->GetElementCount(), 1);
-}
-
-// Start-up: the chord part reads the preferences' default chord library from the Libraries folders.
-TEST_F(ChordLibFile, AtStartUpTheShippedLibraryNamesPlayedChordsAndWithoutOneTheTriadStays)
-{
-    namespace fs = std::filesystem;
-    fs::path shipped;
-    for (fs::path dir = fs::canonical("/proc/self/exe").parent_path(); dir != dir.parent_path();
-         dir = dir.parent_path())
-        if (fs::is_directory(dir / "resources" / "libraries")) {
-            shipped = dir / "resources" / "libraries";
-            break;
-        }
-    ASSERT_FALSE(shipped.empty());
-    const fs::path empty = fs::temp_directory_path() / ("brevano-no-libraries-" + std::to_string(::getpid()));
-    fs::create_directories(empty);
-    GetPreferences().SetDefaults();
-    // The preferences' default chord library name, as a load of the preferences gives it.
-    char name[256];
-    GetPreferences().SetLibraryName(static_cast<int>(LibraryKind::kChord), LoadResString(6641, name, sizeof name));
-    struct Played {
-        std::vector<int> pitches;
-        int root;
-        int bass;
-        std::vector<int8_t> tones;
-    };
-    const Played played[] = {
-        { { 57, 60, 64, 67 }, 9, 9, { 0, 3, 7, 10 } }, // Am7
-        { { 52, 55, 60 }, 0, 4, { 0, 4, 7 } },         // C over E
-        { { 59, 62, 65, 69 }, 11, 11, { 0, 3, 6, 10 } }, // Bm7b5
-    };
-    for (const bool withFiles : { true, false }) {
-        SetLibraryFolders(empty.string(), withFiles ? shipped.string() : empty.string());
-        CLibraryPart part(LibraryKind::kChord, "Chord Library", [] { return std::make_unique<CChordLib>(); });
-        ASSERT_TRUE(part.Create(nullptr));
-        CChordLib& library = GetChordLib();
-        EXPECT_EQ(&library, GetLibrary(LibraryKind::kChord));
-        if (withFiles) {
-            EXPECT_STREQ(GetLibraryRecord(LibraryKind::kChord).m_title,
-                         GetPreferences().GetLibraryName(static_cast<int>(LibraryKind::kChord)).c_str());
-            EXPECT_GT(library.GetCount(), 20);
-            for (const Played& p : played) {
-                int root = -1;
-                int bass = -1;
-                uint16_t code = 0;
-                EXPECT_GE(library.RecognizeChord(p.pitches.data(), static_cast<int>(p.pitches.size()), &root, &bass,
-                                                 &code),
-                          0);
-                EXPECT_EQ(root, p.root);
-                EXPECT_EQ(bass, p.bass);
-                EXPECT_EQ(code, CChordLib::MakeChordCode(0, p.tones.data(), static_cast<int>(p.tones.size())));
-            }
-        } else {
-            EXPECT_EQ(library.GetCount(), 1);
-            EXPECT_EQ(library.GetEntry(0)->GetCode(), 0x0091);
-            EXPECT_EQ(GetLibraryRecord(LibraryKind::kChord).m_title[0], 0);
-        }
-        part.Destroy();
-        EXPECT_EQ(GetLibrary(LibraryKind::kChord), nullptr);
-    }
-    SetLibraryFolders({}, {});
-    GetPreferences().SetDefaults();
-    fs::remove_all(empty);
-    EXPECT_TRUE(m_recorded.messages.empty()) << "a start-up without files says nothing";
 }
 
 } // namespace

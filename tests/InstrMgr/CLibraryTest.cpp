@@ -15,7 +15,6 @@
 #include "InstrMgr/CExprLib.h"
 #include "InstrMgr/CInstLib.h"
 #include "InstrMgr/CLibrary.h"
-#include "app/CLibraryPart.h"
 #include "draw/AppFontTable.h"
 #include "draw/CFontArray.h"
 #include "foundation/ErrorCode.h"
@@ -25,6 +24,7 @@
 #include "platform/file/SafeSave.h"
 #include "score/AllotTable.h"
 #include "score/CPreferences.h"
+#include "tests/InstrMgr/LibraryFileFixture.h"
 #include "tests/InstrMgr/LibraryTestSupport.h"
 #include "tests/draw/ArtistTestSupport.h"
 
@@ -34,71 +34,12 @@ namespace {
 
 using namespace librarytest;
 
-// A library file: magic, version, an entry chunk with the given header fields and data bytes.
-Bytes LibraryFile(const std::string& magic, int version, int recordSize, int count, long length, const Bytes& data)
-{
-    Bytes bytes;
-    Append(bytes, magic);
-    AppendI16(bytes, version);
-    Append(bytes, "ARRY");
-    AppendI16(bytes, recordSize);
-    AppendI16(bytes, count);
-    AppendI32(bytes, length);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    return bytes;
-}
-
-// A table unlike the built-in one: every value its own.
-Bytes OddTable()
-{
-    Bytes table(kAllotTableSize);
-    for (int i = 0; i < kAllotTableSize / 2; ++i)
-        StoreI16(table.data() + i * 2, static_cast<int16_t>(200 + i));
-    return table;
-}
-
 Bytes BuiltInTable()
 {
     Bytes table(kAllotTableSize);
     SetBuiltInAllotTable(table.data());
     return table;
 }
-
-Bytes EntryAt(const CLibrary& library, int index)
-{
-    const BYTE* entry = library.GetEntry(index);
-    return entry ? Bytes(entry, entry + library.GetEntrySize()) : Bytes {};
-}
-
-void WriteFileBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-class LibraryTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path() / ("brevano-library-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir / "user");
-        fs::create_directories(m_dir / "shipped");
-        SetLibraryFolders((m_dir / "user").string(), (m_dir / "shipped").string());
-        std::memcpy(m_current, GetCurrentAllotTable(), kAllotTableSize);
-    }
-    void TearDown() override
-    {
-        SetSaveStepResponder({});
-        std::memcpy(GetCurrentAllotTable(), m_current, kAllotTableSize);
-        SetLibraryFolders({}, {});
-        fs::remove_all(m_dir);
-    }
-
-    fs::path m_dir;
-    RecordedMessages m_recorded;
-    BYTE m_current[kAllotTableSize] {};
-};
 
 TEST_F(LibraryTest, AnAllotmentLibrarySavesTheGoldenBytesAndReadsThemBack)
 {
@@ -472,44 +413,6 @@ TEST_F(LibraryTest, SavingALibraryWithoutATitleAsksForANameInTheUsersFolder)
     EXPECT_STREQ(record.m_title, "Chosen");
     EXPECT_EQ(ReadFileBytes(m_dir / "user" / "Chosen.lib"), Saved(library));
     EXPECT_FALSE(library.IsModified());
-}
-
-TEST_F(LibraryTest, TheAllotmentPartReadsItsDefaultAndKeepsOnlyAFileThatLoaded)
-{
-    Bytes wide = OddTable();
-    WriteFileBytes(m_dir / "shipped" / "Wide Spacing.lib", LibraryFile("VATL", 16, 64, 1, 64, wide));
-    const fs::path damaged = m_dir / "user" / "Damaged.lib";
-    WriteFileBytes(damaged, LibraryFile("VATL", 16, 64, 2, 0, {}));
-    Bytes narrow = OddTable();
-    StoreI16(narrow.data() + 16, 33);
-    const fs::path other = m_dir / "Narrow.lib";
-    WriteFileBytes(other, LibraryFile("VATL", 16, 64, 1, 64, narrow));
-
-    const int kind = static_cast<int>(LibraryKind::kAllotment);
-    const std::string previousName = GetPreferences().GetLibraryName(kind);
-    GetPreferences().SetLibraryName(kind, "Wide Spacing");
-    CLibraryPart part(LibraryKind::kAllotment, "Allotment Library", [] { return std::make_unique<CAllotLib>(); });
-    ASSERT_TRUE(part.Create(nullptr));
-    GetPreferences().SetLibraryName(kind, previousName.c_str());
-    EXPECT_EQ(part.GetLibraryMagic(), "VATL");
-    ASSERT_NE(GetLibrary(LibraryKind::kAllotment), nullptr);
-    EXPECT_EQ(Bytes(GetCurrentAllotTable(), GetCurrentAllotTable() + kAllotTableSize), wide);
-    EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Wide Spacing");
-
-    EXPECT_FALSE(part.LoadLibraryFile(damaged.c_str()));
-    EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Wide Spacing");
-    EXPECT_EQ(EntryAt(*GetLibrary(LibraryKind::kAllotment), 0), wide);
-
-    ASSERT_TRUE(part.LoadLibraryFile(other.c_str()));
-    EXPECT_STREQ(GetLibraryRecord(LibraryKind::kAllotment).m_title, "Narrow");
-    EXPECT_EQ(fs::path(GetLibraryRecord(LibraryKind::kAllotment).m_path), other);
-    BYTE document[kAllotTableSize];
-    InitAllotTable(document);
-    EXPECT_EQ(Bytes(document, document + kAllotTableSize), narrow);
-
-    part.Destroy();
-    EXPECT_EQ(GetLibrary(LibraryKind::kAllotment), nullptr);
-    GetLibraryRecord(LibraryKind::kAllotment) = CFileRecord {};
 }
 
 } // namespace
