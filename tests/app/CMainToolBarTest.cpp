@@ -1,42 +1,14 @@
 // The main tool bar: the tool keys with the tool they return to, a press held on a palette button that opens the
 // palette as a pop-up, and a short press that only makes the tool current.
-#include "tests/app/PaletteTestSupport.h"
+#include "tests/app/MainToolBarFixture.h"
 
 #include <string>
 #include <vector>
 
 #include "foundation/Ticks.h"
 #include "platform/shell/SystemMetrics.h"
-#include "score/CBarItem.h"
-#include "score/CScore.h"
-#include "score/CScoreTask.h"
-#include "score/CSelect.h"
-#include "score/CVesDoc.h"
-#include "tests/support/ItemBuilders.h"
-#include "tests/support/ScoreBuilders.h"
 
 using namespace palettetest;
-
-namespace {
-
-// The tools act on a score: the bar is given one, as the application gives it the active score.
-class MainToolBar : public PaletteTest {
-protected:
-    void SetUp() override
-    {
-        PaletteTest::SetUp();
-        document = fixture::MakeFixtureDocument();
-        bar.SetDocument(document.get());
-    }
-    void TearDown() override
-    {
-        bar.SetDocument(nullptr);
-        PaletteTest::TearDown();
-    }
-    std::unique_ptr<CVesDoc> document;
-};
-
-} // namespace
 
 TEST_F(MainToolBar, StartsWithTheSelectionToolAndTheQuarterNote)
 {
@@ -188,41 +160,6 @@ TEST_F(MainToolBar, APressHeldOnTheNotesButtonOpensItsPaletteAsAPopUp)
     EXPECT_EQ(CurrentTool().entryMode, kEntryRest);
     EXPECT_EQ(notes->GetImageIndex(), cell);
     EXPECT_EQ(frame->Count(1000 + cell), 0) << "the pop-up selects the command itself";
-}
-
-TEST_F(MainToolBar, APopUpCellChosenWithNotesSelectedChangesThemInsteadOfBeingPicked)
-{
-    struct Case {
-        int cell;
-        UINT undone; // the command the Undo item names
-    };
-    const Case cases[] = { { 4, 1004 }, { 14, 4908 }, { 9, 4909 } }; // eighth note, quarter rest, tuplet
-    for (const Case& c : cases) {
-        document = fixture::MakeFixtureDocument();
-        bar.SetDocument(document.get());
-        CScore& score = *document->GetScore();
-        for (int b = 0; b < score.GetBarCount() && document->GetSelection()->IsEmpty(); ++b) {
-            CTrkBar* trackBar = score.GetTrackBar(0, b);
-            for (CBarItem* item : fixture::Records(*trackBar))
-                if (item->GetType() == kNoteItem)
-                    document->GetSelection()->SelectItem(item, CSelect::kWholeItem, trackBar);
-        }
-        ASSERT_FALSE(document->GetSelection()->IsEmpty());
-        const int selected = palettes.notes.GetSelected();
-
-        CToolBtn* notes = bar.GetToolButton(kToolNotes);
-        RECT button {};
-        notes->GetWindowRect(&button);
-        const int rows = palettes.notes.GetRows();
-        const POINT target { button.left + (c.cell / rows) * 23 + 11, button.bottom + (c.cell % rows) * 25 + 12 };
-        ScriptedInput().MoveTo(notes->m_hWnd, 5, 5).Press().MoveTo(notes->m_hWnd, 6, 6).MoveTo(target.x, target.y);
-        ScriptedInput().Release();
-        apptest::Pump();
-        ASSERT_NE(document->GetUndoTask(), nullptr) << c.cell;
-        EXPECT_EQ(document->GetUndoTask()->GetCommandID(), c.undone) << c.cell;
-        EXPECT_EQ(palettes.notes.GetSelected(), selected) << c.cell << ": the cell edits, it is not picked";
-        bar.SetDocument(nullptr);
-    }
 }
 
 TEST_F(MainToolBar, QuantizeButtonChoosesAValueAndTellsTheApplication)

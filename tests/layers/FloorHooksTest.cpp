@@ -1,7 +1,8 @@
-// The test programs of the MIDI floor and the libraries cannot call `ConnectFloors`, which stands on the top floor,
-// so their entry points set the hooks of their floors and those below with the calls it makes. A hook added to
-// `ConnectFloors` and not to them would leave those tests running unlike the program (a patch without its name, a
-// definition never read), and nothing else would tell.
+// The test programs of the editing floor, the MIDI floor and the libraries cannot call `ConnectShellFloors`, which
+// stands on the shell's floor (`ConnectFloors`, on the top floor, begins with it), so their entry points set the
+// hooks of their floors and those below with the calls it makes. A hook added to it and not to them would leave
+// those tests running unlike the program (a patch without its name, a definition never read), and nothing else
+// would tell.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,10 +53,12 @@ std::vector<std::string> CallsIn(const std::string& body)
     return calls;
 }
 
-// The hooks `ConnectFloors` (in `floorLinks`) sets from the floors up to `floor`, in its order. `headers` gives each
-// included header's text by its path; a function is of the folder of the header that declares it.
+// The hooks the function `connect` (defined in `floorLinks`) sets from the floors up to `floor`, in its order.
+// `headers` gives each included header's text by its path; a function is of the folder of the header that
+// declares it.
 std::vector<std::string> HooksUpTo(int floor, const std::string& floorLinks,
-                                   const std::map<std::string, std::string>& headers)
+                                   const std::map<std::string, std::string>& headers,
+                                   const std::string& connect = "ConnectFloors")
 {
     std::map<std::string, int> floorOf;
     static const std::regex declared(R"(\bvoid (\w+)\(\);)");
@@ -67,7 +70,7 @@ std::vector<std::string> HooksUpTo(int floor, const std::string& floorLinks,
             floorOf[(*it)[1]] = folder->second;
     }
     std::vector<std::string> hooks;
-    for (const std::string& call : CallsIn(BodyOf(floorLinks, "void ConnectFloors()"))) {
+    for (const std::string& call : CallsIn(BodyOf(floorLinks, "void " + connect + "()"))) {
         const auto found = floorOf.find(call);
         if (found != floorOf.end() && found->second <= floor)
             hooks.push_back(call);
@@ -107,7 +110,12 @@ std::map<std::string, std::string> IncludedHeaders(const std::filesystem::path& 
 TEST(FloorHooks, TheFloorsProgramsSetEveryHookOfTheirFloorsInTheProgramsOrder)
 {
     const std::filesystem::path root = BREVANO_SOURCE_DIR;
-    const std::string floorLinks = ReadHookSource(root / "document/FloorLinks.cpp");
+    // The program sets the floors' hooks up to the shell's first, then the document's own.
+    const std::vector<std::string> program = CallsIn(BodyOf(ReadHookSource(root / "document/FloorLinks.cpp"),
+                                                            "void ConnectFloors()"));
+    ASSERT_FALSE(program.empty());
+    EXPECT_EQ(program.front(), "ConnectShellFloors");
+    const std::string floorLinks = ReadHookSource(root / "app/ShellLinks.cpp");
     const auto headers = IncludedHeaders(root, floorLinks);
     const std::string helpers = ReadHookSource(root / "tests/support/MidiFloorHooks.h");
     struct Program {
@@ -118,7 +126,7 @@ TEST(FloorHooks, TheFloorsProgramsSetEveryHookOfTheirFloorsInTheProgramsOrder)
     for (const Program& p : { Program { "tests/support/EditFloorTestMain.cpp", 4, "ConnectEditing" },
                               Program { "tests/support/MidiFloorTestMain.cpp", 5, "ConnectPlaybackControl" },
                               Program { "tests/support/InstrMgrFloorTestMain.cpp", 6, "ConnectInstrumentManager" } }) {
-        const std::vector<std::string> expected = HooksUpTo(p.floor, floorLinks, headers);
+        const std::vector<std::string> expected = HooksUpTo(p.floor, floorLinks, headers, "ConnectShellFloors");
         EXPECT_NE(std::find(expected.begin(), expected.end(), p.oneOfItsHooks), expected.end()) << p.main;
         EXPECT_EQ(MainCalls(ReadHookSource(root / p.main), helpers), expected) << p.main;
     }

@@ -1,7 +1,6 @@
 // The controller lane and its value scale in the Graphic window: each kind's range, scale labels and drawing
 // over a fixture of notes, wheel, pressure, two controllers and tempo marks; the four combo boxes of the frame
 // (kind, controller by name or number, track, grid) as the user works them.
-#include "document/CScoreWindowDoc.h"
 #include "tests/views/GraphicWindowHost.h"
 
 #include <memory>
@@ -53,7 +52,7 @@ protected:
         scale = frame->GetControllerLabelView();
         ASSERT_NE(lane, nullptr);
         ASSERT_NE(scale, nullptr);
-        doc = std::make_unique<CScoreWindowDoc>();
+        doc = CVesDoc::Make();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(4, 2));
         doc->LayoutAllPages(FALSE);
         doc->GetScore()->GetBar(0)->SetTempo(90);

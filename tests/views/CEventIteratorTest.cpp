@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "document/CScoreWindowDoc.h"
 #include "foundation/ResString.h"
 #include "score/CBar.h"
 #include "score/CBarItem.h"
@@ -26,7 +25,7 @@ protected:
     void SetUp() override
     {
         RegisterStringTable();
-        m_doc = std::make_unique<CScoreWindowDoc>();
+        m_doc = CVesDoc::Make();
         ASSERT_TRUE(Score().BuildStructure(4, 2));
         m_doc->LayoutAllPages(FALSE);
     }

@@ -1,155 +1,11 @@
 // The note pane's tools driven by a scripted mouse and keys on the virtual clock, in the Graphic window: the draw
-// tool's new notes and its time, pitch, length and copy drags, Escape and Delete during each, the select tool's
-// hold-or-move start, rubber bands and selection drags, the eraser's sweep, the scrub line's sound and the
-// automatic scrolling of a held drag. Every edit is checked as one undo step that gives back the same file bytes.
-#include "document/CScoreWindowDoc.h"
-#include "tests/views/GraphicWindowHost.h"
+// tool's new notes and its time, pitch, length and copy drags, the select tool's hold-or-move start, rubber bands
+// and selection drags, the scrub line's sound and the automatic scrolling of a held drag. Every edit is checked as
+// one undo step that gives back the same file bytes. (Escape and Delete during a drag, and the eraser, run the
+// document's Erase Item command: their tests stand with the editor's document's.)
+#include "tests/views/NoteToolsFixture.h"
 
-#include <string>
-#include <vector>
-
-#include "items/CRawNote.h"
-#include "items/NoteRecord.h"
-#include "platform/win/Painting.h"
-#include "score/CBarItem.h"
-#include "score/CScore.h"
-#include "score/CScoreTask.h"
-#include "score/CTaskHistory.h"
-#include "score/CTrack.h"
-#include "score/CTrkBar.h"
-#include "score/TrackRecord.h"
-#include "tests/support/MidiEngineScope.h"
-#include "tests/support/ScoreBuilders.h"
-#include "views/CPianoRollToolSelect.h"
-
-using namespace apptest;
-
-namespace {
-
-using fixture::MidiEngineScope;
-using fixture::Note;
-using Sent = MidiEngineScope::Sent;
-using Bytes = std::vector<BYTE>;
-
-// A place in the pane by time and pitch, turned into a point once the pane's scale is set.
-struct Spot {
-    int32_t time;
-    int pitch;
-};
-
-class NoteTools : public GraphicWindowHost {
-protected:
-    CRect MainRect() const override { return CRect(0, 0, 1200, 900); }
-    void SetUp() override
-    {
-        GraphicWindowHost::SetUp();
-        // Room for the notes: the frame fills the main window, and the note row takes the height it gains.
-        CRect area;
-        main->GetClientRect(&area);
-        frame->MoveWindow(0, 0, area.Width(), area.Height());
-        wintest::PumpPending();
-    }
-    // A score of 4/4 measures on two tracks holding the given raw notes on track 0 (measure, record), shown at
-    // 40 pixels a quarter (12 ticks a pixel), top pitch 72, grid 120 with Snap on, the draw tool current.
-    void Open(int bars, const std::vector<std::pair<int, Bytes>>& items, int16_t port = 0)
-    {
-        doc = std::make_unique<CScoreWindowDoc>();
-        ASSERT_TRUE(doc->GetScore()->BuildStructure(bars, 2));
-        for (const auto& [bar, record] : items)
-            fixture::AddTrackItems(*doc->GetScore(), 0, bar, { record });
-        // Each head on the staff line of its pitch, as a placed note has it.
-        for (int bar = 0; bar < doc->GetScore()->GetBarCount(); ++bar) {
-            CTrkBar* trkBar = doc->GetScore()->GetTrackBar(0, bar);
-            for (CBarItem* item : trkBar->LiveItems()) {
-                int16_t clef = 0, key = 0;
-                trkBar->GetClefAndKeyAt(item->GetPos(), &clef, &key);
-                for (int h = 0; item->IsNoteOrRaw() && h < item->GetPartCount(); ++h)
-                    static_cast<CRawNote*>(item)->SetHeadFromPitch(h, clef, key);
-            }
-        }
-        doc->GetScore()->GetTrack(0)->SetVoiceDevice(-1, port);
-        doc->GetScore()->GetTrack(0)->SetVoiceChannel(-1, 0);
-        doc->LayoutAllPages(FALSE);
-        doc->SetTitle("Roll.brv");
-        window.SetDocument(doc.get());
-        frame->SetRowScale(2);
-        frame->GetSplitter().RecalcLayout();
-        ruler->SetPixelsPerQuarter(40);
-        ruler->SetGrid(120);
-        ruler->SetSnap(true);
-        notes->SetOrigin(0);
-        notes->SetTopPitch(72);
-        notes->SetDrawTool();
-        wintest::PumpPending();
-    }
-    static Bytes Raw(int16_t time, BYTE key, int32_t length, BYTE velocity = 90, BYTE voice = 0, int16_t offset = 0)
-    {
-        return Note({ .type = kRawNoteItem, .time = time, .voice = voice,
-                      .heads = { { .key = key, .startOffset = offset, .playLength = length, .velocity = velocity } } });
-    }
-    int X(int32_t time) { return notes->TicksToPixels(time - notes->GetOrigin()); }
-    int Y(int pitch) { return notes->RowsToPixels(notes->GetTopPitch() - pitch) + notes->RowsToPixels(1) / 2; }
-    POINT At(int32_t time, int pitch) { return POINT { X(time), Y(pitch) }; }
-    POINT At(Spot spot) { return At(spot.time, spot.pitch); }
-    // Every head of track 0 as "<pitch>@<start>/<length> v<velocity> c<voice>", in the order walked; selected
-    // heads end in "*".
-    std::vector<std::string> Heads()
-    {
-        std::vector<std::string> out;
-        CScore* score = doc->GetScore();
-        for (int bar = 0; bar < score->GetBarCount(); ++bar)
-            for (CBarItem* item : score->GetTrackBar(0, bar)->LiveItems()) {
-                if (!item->IsNoteOrRaw())
-                    continue;
-                auto* note = static_cast<CRawNote*>(item);
-                for (int h = 0; h < note->GetPartCount(); ++h) {
-                    const BYTE* head = note->GetHead(h);
-                    const int32_t start = score->GetBarStartTime(bar) + item->GetSignedTime() +
-                                          LoadI16(head + HeadRecord::kStartOffset);
-                    std::string text = std::to_string(note->GetHeadKey(h)) + "@" + std::to_string(start) + "/" +
-                                       std::to_string(note->GetHeadDuration(static_cast<int16_t>(h))) + " v" +
-                                       std::to_string(LoadU8(head + HeadRecord::kVelocity)) + " c" +
-                                       std::to_string(item->GetVoice() & 7);
-                    if ((item->GetFlags() & 1) != 0 && note->IsHeadSelected(h))
-                        text += "*";
-                    out.push_back(text);
-                }
-            }
-        return out;
-    }
-    CPianoRollToolSelect* SelectTool() { return dynamic_cast<CPianoRollToolSelect*>(notes->GetTool()); }
-    // A drag in the note pane, with Ctrl held throughout when asked.
-    void DragIn(POINT from, POINT to, bool ctrl)
-    {
-        if (ctrl)
-            ScriptedInput().KeyDown(VK_CONTROL);
-        ScriptedInput().Wait(1000).Drag(notes->m_hWnd, from, to, 4);
-        if (ctrl)
-            ScriptedInput().KeyUp(VK_CONTROL);
-        ScriptedInput().Run();
-    }
-};
-
-std::vector<Sent> NotesSent(const std::vector<Sent>& sends)
-{
-    std::vector<Sent> out;
-    for (const Sent& s : sends)
-        if (!s.bytes.empty() && ((s.bytes[0] & 0xF0) == 0x90 || (s.bytes[0] & 0xF0) == 0x80))
-            out.push_back(s);
-    return out;
-}
-
-Sent On(int pitch, int velocity)
-{
-    return { 0, -1, { 0x90, static_cast<BYTE>(pitch), static_cast<BYTE>(velocity) } };
-}
-
-Sent Off(int pitch)
-{
-    return { 0, -1, { 0x80, static_cast<BYTE>(pitch), 0 } };
-}
-
-} // namespace
+namespace notetools {
 
 TEST_F(NoteTools, TheDrawToolPlacesMovesLengthensAndCopiesNotesEachAsOneUndoStep)
 {
@@ -215,49 +71,6 @@ TEST_F(NoteTools, APitchDragSoundsEachPitchAndStopsItBeforeTheNext)
         s.bytes[0] &= 0xF0; // the voice's channel
     EXPECT_EQ(sent, expected);
     ExpectOneUndoStep(before, steps, "pitch drag");
-}
-
-TEST_F(NoteTools, EscapeLeavesEverythingAsItWasAndDeleteErasesOnlyALengthenedNote)
-{
-    const std::vector<std::pair<int, Bytes>> score { { 0, Raw(960, 60, 480) } };
-    struct Case {
-        const char* name;
-        Spot from, to;
-        int key;
-        std::vector<std::string> heads;
-        int steps; // added
-    } cases[] = {
-        { "Escape in a new note", Spot { 2400, 64 }, Spot { 2800, 66 }, VK_ESCAPE, { "60@960/480 v90 c0" }, 0 },
-        { "Escape in a time drag", Spot { 963, 60 }, Spot { 1800, 60 }, VK_ESCAPE, { "60@960/480 v90 c0" }, 0 },
-        { "Escape in a pitch drag", Spot { 1200, 60 }, Spot { 1300, 65 }, VK_ESCAPE, { "60@960/480 v90 c0" }, 0 },
-        { "Escape in a length drag", Spot { 1400, 60 }, Spot { 2500, 60 }, VK_ESCAPE, { "60@960/480 v90 c0" }, 0 },
-        { "Delete in a new note", Spot { 2400, 64 }, Spot { 2800, 66 }, VK_DELETE, { "60@960/480 v90 c0" }, 0 },
-        { "Delete in a time drag", Spot { 963, 60 }, Spot { 1800, 60 }, VK_DELETE, { "60@960/480 v90 c0" }, 0 },
-        { "Delete in a length drag erases the note", Spot { 1400, 60 }, Spot { 2500, 60 }, VK_DELETE, {}, 1 },
-    };
-    for (const Case& c : cases) {
-        Open(4, score);
-        const Bytes before = File();
-        const int steps = Steps();
-        const POINT from = At(c.from), to = At(c.to);
-        const POINT mid { (from.x + to.x) / 2, (from.y + to.y) / 2 };
-        ScriptedInput().Wait(1000).MoveTo(notes->m_hWnd, from.x, from.y).Press()
-            .MoveTo(notes->m_hWnd, mid.x, mid.y).MoveTo(notes->m_hWnd, to.x, to.y).Key(c.key)
-            .Release().Run();
-        EXPECT_EQ(Heads(), c.heads) << c.name;
-        EXPECT_EQ(Steps(), steps + c.steps) << c.name;
-        EXPECT_EQ(CWnd::GetCapture(), nullptr) << c.name;
-        if (c.steps == 0) {
-            EXPECT_TRUE(File() == before) << c.name << ": the same bytes";
-        } else {
-            CTaskHistory& history = doc->GetHistory();
-            EXPECT_EQ(history.GetTask(history.GetCount() - 1)->GetCommandID(), CPianoRollView::kEraseItemCommand)
-                << c.name << ": an Erase Item step";
-            ASSERT_TRUE(history.Undo());
-            EXPECT_TRUE(File() == before) << c.name << ": Undo";
-        }
-        EXPECT_EQ(notes->GetNewNoteLength(), 480) << c.name << ": the next note keeps its length";
-    }
 }
 
 TEST_F(NoteTools, LengthsPastSixteenBitsAreKeptAndPassOnToTheNextNote)
@@ -424,19 +237,6 @@ TEST_F(NoteTools, ASelectionDragHoldsEveryHeadsOffsetWithinSixteenBits)
     EXPECT_EQ(Heads(), (std::vector<std::string> { "60@32767/240 v90 c0*" }));
 }
 
-TEST_F(NoteTools, TheEraserSweptAcrossThreeNotesErasesEachAsItsOwnStep)
-{
-    Open(4, { { 0, Raw(960, 60, 240) }, { 0, Raw(1440, 60, 240) }, { 1, Raw(0, 60, 240) }, { 1, Raw(0, 62, 240) } });
-    notes->SetEraseTool();
-    const int steps = Steps();
-    ScriptedInput().Wait(1000).Drag(notes->m_hWnd, At(900, 60), At(2300, 60), 28).Run();
-    EXPECT_EQ(Heads(), (std::vector<std::string> { "62@1920/240 v90 c0" }));
-    EXPECT_EQ(Steps(), steps + 3);
-    for (int i = steps; i < Steps(); ++i)
-        EXPECT_EQ(doc->GetHistory().GetTask(i)->GetCommandID(), CPianoRollView::kEraseItemCommand) << i;
-    EXPECT_EQ(CWnd::GetCapture(), nullptr) << "the eraser takes no capture";
-}
-
 TEST_F(NoteTools, TheScrubLineSoundsAChordAsItEntersAndSilencesItAsItLeavesOrIsLetGo)
 {
     MidiEngineScope engine { { "Synth" }, {} };
@@ -463,3 +263,5 @@ TEST_F(NoteTools, TheScrubLineSoundsAChordAsItEntersAndSilencesItAsItLeavesOrIsL
         << "the release stops what the press started";
     EXPECT_EQ(Steps(), 0);
 }
+
+} // namespace notetools

@@ -2,7 +2,6 @@
 // beside the shared scroll bars (and hidden when there is no room), the pitch-row zoom, resizing, the tool keys, the
 // caption, Close hiding it, the hints it sends at idle time and the document's hints it repaints for; and the
 // keyboard pane, which sounds the key pressed and selects the shown track's notes by pitch.
-#include "document/CScoreWindowDoc.h"
 #include "tests/views/GraphicWindowHost.h"
 
 #include <memory>
@@ -46,7 +45,7 @@ protected:
     // A titled score of 4/4 measures on two tracks, given to the window.
     void MakeDocument(int bars = 4)
     {
-        doc = std::make_unique<CScoreWindowDoc>();
+        doc = CVesDoc::Make();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(bars, 2));
         doc->LayoutAllPages(FALSE);
         doc->SetTitle("Sonata.brv");

@@ -1,6 +1,5 @@
 // The time ruler: its scroll codes on the column's left edge time, the marker paging the column to a time outside
 // the view (not while Scroll Lock is on), and measure numbers spaced so that "0000" fits between them.
-#include "document/CScoreWindowDoc.h"
 #include "tests/app/AppTestSupport.h"
 
 #include <memory>
@@ -28,7 +27,7 @@ protected:
         ruler = new CTimeRulerView;
         ASSERT_TRUE(ruler->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 40), frame, 0xE901,
                                   nullptr));
-        doc = std::make_unique<CScoreWindowDoc>();
+        doc = CVesDoc::Make();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(10, 1));
         doc->LayoutAllPages(FALSE);
         ruler->SetOwner(doc.get());

@@ -1,177 +1,11 @@
 // The track list: the rows a score gives (voices shown apart, damaged voice counts, the 512-row table), the texts
-// of the cells, clicks by column (mute and solo drags, stem steps, the expand box, moving a track, Setup Track),
-// the in-place number editors and the pop-ups behind a held press (what they store and send), the Alt run and the
-// shared-channel rule, and the header strip's moves and resizes with the grid scrolled.
-#include "document/CScoreWindowDoc.h"
-#include "tests/app/AppTestSupport.h"
+// of the cells, clicks by column (stem steps, the expand box), the in-place number editors and the pop-ups behind a
+// held press (what they store and send), the Alt run and the shared-channel rule, and the header strip's moves and
+// resizes with the grid scrolled. (The edits that reach the document's commands stand with the editor's document's
+// tests.)
+#include "tests/views/TrackListFixture.h"
 
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "InstrMgr/CMenuBox.h"
-#include "InstrMgr/MidiPickers.h"
-#include "edit/CNumeric.h"
-#include "platform/app/CMDIFrameWnd.h"
-#include "platform/app/CWinApp.h"
-#include "platform/commdlg/MessageBox.h"
-#include "platform/dlg/CDialog.h"
-#include "score/CScore.h"
-#include "score/CTrack.h"
-#include "score/CVesDoc.h"
-#include "score/TrackRecord.h"
-#include "tests/support/MidiEngineScope.h"
-#include "tests/support/ScoreBuilders.h"
-#include "views/CTVLabels.h"
-#include "views/CTVNumeric.h"
-#include "views/CTrackView.h"
-#include "views/CTrackWnd.h"
-
-using namespace apptest;
-
-namespace {
-
-using V = CTrackView;
-
-class TrackList : public AppTest {
-protected:
-    void SetUp() override
-    {
-        AppTest::SetUp();
-        SetMessageBoxResponder([](const MessageBoxRequest&) { return IDOK; });
-        CTrackView::ResetColumns();
-        host = std::make_unique<MainFrameScope>();
-        ASSERT_TRUE(host->IsMade());
-        wnd = new CTrackWnd;
-        ASSERT_TRUE(wnd->CreateTrackList());
-        view = wnd->GetView();
-        ASSERT_NE(view, nullptr);
-        // Wide enough for every column.
-        wnd->MoveWindow(0, 0, 900, 400);
-        CVesDoc::SetToolWindowNotifier([this](int kind, int hint) {
-            hints.push_back({ kind, hint });
-            if (kind == CVesDoc::kTrackWindow)
-                wnd->Refresh(hint);
-        });
-        previousRunner = SetPickerMenuRunner([this](CMenuBox&, int, int, int16_t& item) {
-            ++pops;
-            if (pick < 0)
-                return FALSE;
-            item = static_cast<int16_t>(pick);
-            return TRUE;
-        });
-    }
-    void TearDown() override
-    {
-        EndActiveNumeric();
-        SetPickerMenuRunner(previousRunner);
-        CVesDoc::SetToolWindowNotifier({});
-        host.reset();
-        doc.reset();
-        SetDialogResponder({});
-        SetMessageBoxResponder({});
-        CTrackView::ResetColumns();
-        AppTest::TearDown();
-    }
-    // A score of `tracks` tracks named A, B, C ..., shown in the window.
-    void MakeDocument(int tracks, int bars = 3)
-    {
-        doc = std::make_unique<CScoreWindowDoc>();
-        ASSERT_TRUE(Score().BuildStructure(bars, static_cast<int16_t>(tracks)));
-        doc->LayoutAllPages(FALSE);
-        for (int t = 0; t < tracks; ++t) {
-            const char name[2] = { static_cast<char>('A' + t % 26), 0 };
-            Track(t)->SetName(name);
-        }
-        Show();
-    }
-    void Show()
-    {
-        wnd->SetDocument(doc.get());
-        wnd->ShowWnd();
-        view->RebuildRows();
-        Pump();
-    }
-    CScore& Score() { return *doc->GetScore(); }
-    CTrack* Track(int t) { return Score().GetTrack(t); }
-    void SetVoices(int t, int count, bool expanded)
-    {
-        Track(t)->SetVoiceCount(count);
-        Track(t)->SetStaffFlag(TrackRecord::kExpanded, expanded);
-    }
-    std::string Text(int row, int kind, bool* italic = nullptr)
-    {
-        char text[160];
-        const bool slanted = view->GetCellText(row, kind, text, sizeof text);
-        if (italic)
-            *italic = slanted;
-        return text;
-    }
-    std::string Names()
-    {
-        std::string names;
-        for (int t = 0; t < Score().GetTrackCount(); ++t) {
-            char name[40];
-            Track(t)->GetName(name, sizeof name, true);
-            names += name;
-        }
-        return names;
-    }
-    // The middle of a cell, in the view's client coordinates.
-    POINT Cell(int row, int kind)
-    {
-        const RECT cell = view->GetCellRect(row, CTrackView::FindColumn(kind));
-        const CPoint scroll = view->GetScrollPosition();
-        return POINT { (cell.left + cell.right) / 2 - scroll.x, (cell.top + cell.bottom) / 2 - scroll.y };
-    }
-    void Click(int row, int kind)
-    {
-        const POINT at = Cell(row, kind);
-        ScriptedInput().Wait(1000).Click(view->m_hWnd, at.x, at.y);
-        Pump();
-    }
-    // A press still held when the grid looks after 8 ticks.
-    void Hold(int row, int kind)
-    {
-        const POINT at = Cell(row, kind);
-        ScriptedInput().Wait(1000).MoveTo(view->m_hWnd, at.x, at.y).Press().MoveTo(view->m_hWnd, at.x, at.y + 1);
-        ScriptedInput().MoveTo(view->m_hWnd, at.x, at.y).Release();
-        ClockTender tender;
-        Pump();
-    }
-    void ClickForEditor(int row, int kind)
-    {
-        ClockTender tender;
-        Click(row, kind);
-    }
-    void Type(const char* text)
-    {
-        ScriptedInput().Type(text);
-        Pump();
-    }
-    void Key(int vk)
-    {
-        ScriptedInput().Key(vk);
-        Pump();
-    }
-    CTVNumeric* Editor() { return dynamic_cast<CTVNumeric*>(g_activeNumeric); }
-    int Hints(int kind, int hint)
-    {
-        return static_cast<int>(
-            std::count_if(hints.begin(), hints.end(), [&](auto h) { return h.first == kind && h.second == hint; }));
-    }
-
-    std::unique_ptr<MainFrameScope> host;
-    CTrackWnd* wnd { nullptr };
-    CTrackView* view { nullptr };
-    std::unique_ptr<CScoreWindowDoc> doc;
-    std::vector<std::pair<int, int>> hints;
-    PickerMenuRunner previousRunner;
-    int pick { -1 };
-    int pops { 0 };
-};
+namespace tracklist {
 
 TEST_F(TrackList, RowsFollowTheVoicesShownApartAndCellsShowTheVoiceSettings)
 {
@@ -267,61 +101,6 @@ TEST_F(TrackList, AScoreWithoutTracksShowsOneEmptyRowAndIgnoresClicks)
     EXPECT_EQ(g_activeNumeric, nullptr);
 }
 
-TEST_F(TrackList, DraggingOverMuteCellsSetsEachToTheOppositeOfTheFirstOnce)
-{
-    MakeDocument(5);
-    Track(2)->SetStaffFlag(TrackRecord::kMuted, true);
-    doc->GetCursor().track = 4;
-    const POINT from = Cell(0, V::kMute), to = Cell(3, V::kMute);
-    // Down over four tracks and back up over two of them.
-    ScriptedInput().Wait(1000).MoveTo(view->m_hWnd, from.x, from.y).Press();
-    for (int row : { 1, 2, 3, 2, 1 })
-        ScriptedInput().MoveTo(view->m_hWnd, to.x, Cell(row, V::kMute).y);
-    ScriptedInput().Release();
-    Pump();
-    for (int t = 0; t < 4; ++t)
-        EXPECT_TRUE(Track(t)->IsMuted()) << t;
-    EXPECT_FALSE(Track(4)->IsMuted());
-    EXPECT_EQ(Hints(CVesDoc::kTrackWindow, 4321), 3) << "one 4321 per toggle: track 2 was muted already";
-    EXPECT_EQ(doc->GetCursor().track, 4) << "the cursor's track comes back";
-    EXPECT_TRUE(doc->IsModified());
-    Click(2, V::kSolo);
-    EXPECT_TRUE(Track(2)->IsSoloed());
-}
-
-// The cells change the track records outside the history: no Undo step, and the modified mark set exactly when the
-// file's bytes differ from the last save's (an entry that changed nothing, or a value stepped back, leaves it clear;
-// the voices shown apart are kept in the file too).
-TEST_F(TrackList, TheModifiedMarkFollowsWhatTheCellsChangedInTheFile)
-{
-    MakeDocument(2);
-    SetVoices(1, 2, false);
-    view->RebuildRows();
-    const struct {
-        const char* what;
-        std::function<void()> act;
-        bool changes;
-    } cases[] = {
-        { "a volume editor left as it opened", [&] { ClickForEditor(0, V::kVolume); Key(VK_RETURN); }, false },
-        { "a volume typed", [&] { ClickForEditor(0, V::kVolume); Type("77"); Key(VK_RETURN); }, true },
-        { "a pan pop-up dismissed", [&] { pick = -1; Hold(0, V::kPan); }, false },
-        { "a pan chosen", [&] { pick = 70; Hold(0, V::kPan); }, true },
-        { "the stem stepped", [&] { Click(0, V::kStem); }, true },
-        { "the stem stepped round to where it was", [&] { for (int i = 0; i < 3; ++i) Click(0, V::kStem); }, false },
-        { "a track muted", [&] { Click(1, V::kMute); }, true },
-        { "the voices shown apart", [&] { Click(1, V::kExpand); }, true },
-    };
-    for (const auto& c : cases) {
-        doc->RememberSavedContent();
-        doc->SetModified(false);
-        const fixture::Bytes before = fixture::SaveToBytes(*doc);
-        c.act();
-        EXPECT_EQ(fixture::SaveToBytes(*doc) != before, c.changes) << c.what;
-        EXPECT_EQ(doc->IsModified() != FALSE, c.changes) << c.what;
-        EXPECT_EQ(doc->GetHistory().GetCount(), 0) << c.what << " makes no Undo step";
-    }
-}
-
 TEST_F(TrackList, StemStepsThroughItsThreeDirectionsOnEveryVoiceOfACollapsedTrack)
 {
     MakeDocument(2);
@@ -356,44 +135,6 @@ TEST_F(TrackList, TheExpandBoxShowsVoicesApartAndVoicesOneCollapses)
     EXPECT_EQ(Track(0)->GetVoiceCount(), 1);
     EXPECT_FALSE(Track(0)->IsExpanded());
     EXPECT_EQ(view->GetRowCount(), 2);
-}
-
-TEST_F(TrackList, DraggingATrackNumberMovesTheTrackAsOneUndoStep)
-{
-    MakeDocument(4);
-    const fixture::Bytes before = fixture::SaveToBytes(*doc);
-    const POINT from = Cell(0, V::kNumber), to = Cell(2, V::kNumber);
-    ScriptedInput().Wait(1000).Drag(view->m_hWnd, from, to);
-    Pump();
-    EXPECT_EQ(Names(), "BCAD");
-    EXPECT_EQ(doc->GetHistory().GetCount(), 1);
-    EXPECT_EQ(Text(2, V::kName), "A") << "the rows follow";
-    const fixture::Bytes after = fixture::SaveToBytes(*doc);
-    doc->UndoTask();
-    EXPECT_EQ(fixture::SaveToBytes(*doc), before);
-    EXPECT_EQ(Text(0, V::kName), "A");
-    doc->RedoTask();
-    EXPECT_EQ(fixture::SaveToBytes(*doc), after);
-    // Upward past the first row, to the first place.
-    ScriptedInput().Wait(1000).Drag(view->m_hWnd, Cell(3, V::kNumber), POINT { from.x, -30 });
-    Pump();
-    EXPECT_EQ(Names(), "DBCA");
-}
-
-TEST_F(TrackList, ADoubleClickOnATrackNumberOpensSetupTrackOnThatTrack)
-{
-    MakeDocument(3);
-    doc->GetCursor().track = 0;
-    std::vector<UINT> opened;
-    SetDialogResponder([&](const DialogTurn& turn) {
-        opened.push_back(turn.templateId);
-        PressDialogButton(turn.hwnd, IDCANCEL);
-    });
-    const POINT at = Cell(2, V::kNumber);
-    ScriptedInput().Wait(1000).DoubleClick(view->m_hWnd, at.x, at.y);
-    Pump();
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(doc->GetCursor().track, 0) << "the cursor's track comes back after the dialog";
 }
 
 TEST_F(TrackList, AQuickClickOpensAnEditorAndAHeldPressThePopUp)
@@ -436,29 +177,6 @@ TEST_F(TrackList, AQuickClickOpensAnEditorAndAHeldPressThePopUp)
     EXPECT_EQ(Track(0)->GetVoiceVolume(3), 64);
 }
 
-TEST_F(TrackList, KeyPlusIsHeldToItsRangeAndSpaceEndsTheEntry)
-{
-    MakeDocument(2);
-    Track(1)->SetVoiceTranspose(-1, 40);
-    view->RebuildRows();
-    ClickForEditor(1, V::kKeyPlus);
-    ASSERT_NE(Editor(), nullptr);
-    Key(VK_SPACE);
-    EXPECT_EQ(Editor(), nullptr);
-    EXPECT_EQ(Track(1)->GetVoiceTranspose(0), 36);
-
-    // Dragged up, the value climbs and the entry ends with the drag: the editor is gone and the value stored.
-    const POINT at = Cell(0, V::kKeyPlus);
-    {
-        ClockTender tender;
-        ScriptedInput().Wait(1000).Drag(view->m_hWnd, at, POINT { at.x, at.y - 40 }, 8);
-        Pump();
-    }
-    EXPECT_EQ(Editor(), nullptr);
-    EXPECT_GT(Track(0)->GetVoiceTranspose(0), 0);
-    EXPECT_EQ(Track(0)->GetVoiceTranspose(7), Track(0)->GetVoiceTranspose(0));
-}
-
 TEST_F(TrackList, ArrowsMoveTheEditorToTheRowsThatTakeItWrappingRound)
 {
     MakeDocument(3);
@@ -484,32 +202,6 @@ TEST_F(TrackList, ArrowsMoveTheEditorToTheRowsThatTakeItWrappingRound)
     ASSERT_NE(Editor(), nullptr);
     EXPECT_EQ(Editor()->GetTrack(), 1) << "Voices moves from track row to track row";
     EXPECT_EQ(view->GetRow(1).trackRow, 1);
-}
-
-TEST_F(TrackList, ThePatchEditorKeepsTheVoicesBankBytes)
-{
-    MakeDocument(2);
-    Track(1)->SetVoicePatch(-1, 0x01020000);
-    view->RebuildRows();
-    ClickForEditor(0, V::kPatch);
-    ASSERT_NE(Editor(), nullptr);
-    char text[64];
-    Editor()->FormatValue(text, sizeof text);
-    EXPECT_STREQ(text, "None");
-    Type("6");
-    Key(VK_RETURN);
-    EXPECT_EQ(Track(0)->GetVoicePatch(0), 5);
-    EXPECT_EQ(Track(0)->GetVoicePatch(7), 5);
-
-    ClickForEditor(1, V::kPatch);
-    Type("6");
-    Key(VK_RETURN);
-    EXPECT_EQ(Track(1)->GetVoicePatch(0), 0x01020005);
-    // An editor left as it opened stores nothing.
-    Track(1)->SetVoicePatch(2, 9);
-    ClickForEditor(1, V::kPatch);
-    Key(VK_RETURN);
-    EXPECT_EQ(Track(1)->GetVoicePatch(2), 9);
 }
 
 TEST_F(TrackList, AltCarriesAChosenValueOnAndTheSharedChannelRuleFollows)
@@ -592,20 +284,4 @@ TEST_F(TrackList, HeaderPressesAllowForTheGridsScrollPosition)
     EXPECT_LT(CTrackView::Columns()[static_cast<size_t>(chn)].width, 40);
 }
 
-TEST_F(TrackList, HintsRebuildOrRedrawAndTheCaptionNamesTheScore)
-{
-    MakeDocument(2);
-    CString caption;
-    wnd->GetWindowText(caption);
-    EXPECT_EQ(std::string(static_cast<const char*>(caption)).rfind("Track List : ", 0), 0u);
-    SetVoices(1, 3, true);
-    EXPECT_EQ(view->GetRowCount(), 2) << "rows wait for the rebuild";
-    doc->NotifyToolWindow(CVesDoc::kTrackWindow, CTrackView::kHintRebuild);
-    EXPECT_EQ(view->GetRowCount(), 5);
-    // The score's own track commands reach the list.
-    ASSERT_TRUE(doc->SwapTracks(0, 1));
-    EXPECT_EQ(Text(0, V::kName), "B");
-    EXPECT_EQ(view->GetRowCount(), 5);
-}
-
-} // namespace
+} // namespace tracklist

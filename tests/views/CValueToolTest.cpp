@@ -1,7 +1,6 @@
 // The controller lane's value tools driven by a scripted mouse in the Graphic window: freehand and ramped values
 // of each kind, tempo ramps, strokes past the score's end, the eraser, the selection band, and drawn values held
 // in range. Every edit is checked as one undo step that gives back the same file bytes.
-#include "document/CScoreWindowDoc.h"
 #include "tests/views/GraphicWindowHost.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "score/CItemArray.h"
 #include "score/CScore.h"
 #include "score/CTrkBar.h"
+#include "score/CVesDoc.h"
 #include "score/ItemRecord.h"
 #include "score/LaneEvents.h"
 #include "tests/support/ItemBuilders.h"
@@ -39,7 +39,7 @@ protected:
     // and 90 at 480 and 720, controller 7 at 600 and controller 10 at 600; the lane shows `kind`.
     void Open(int bars, int kind, int controller = 7)
     {
-        doc = std::make_unique<CScoreWindowDoc>();
+        doc = CVesDoc::Make();
         ASSERT_TRUE(doc->GetScore()->BuildStructure(bars, 2));
         doc->GetScore()->GetBar(0)->SetTempo(96);
         const auto raw = [](int16_t time, std::vector<BYTE> keys, BYTE velocity) {

@@ -115,7 +115,7 @@ TEST_F(MidiPrint, ACorpusFileIsPrinted)
 // and glyphs by far more than the antialiased edges the reference test allows.
 TEST_F(MidiPrint, APrintStartsPagesAreTheKeptReferencePictures)
 {
-    const fs::path kept = fs::path(__FILE__).parent_path().parent_path() / "reference" / "pages";
+    const fs::path kept = fs::path(__FILE__).parent_path().parent_path().parent_path() / "reference" / "pages";
     fs::path source;
     for (const fs::path& f : CorpusFiles()) {
         if (f.filename() == "train_filled_with_cash.mid") {
