@@ -30,18 +30,18 @@ namespace {
 
 constexpr int kBar = 1920; // every measure of the fixture is in 4/4
 
-struct Raw {
+struct RecordedRaw {
     int bar;
     int time;
     int pitch;
     int length;
     int velocity { 100 };
     int release { 64 };
-    bool operator==(const Raw&) const = default;
-    auto operator<=>(const Raw&) const = default;
+    bool operator==(const RecordedRaw&) const = default;
+    auto operator<=>(const RecordedRaw&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Raw& r)
+std::ostream& operator<<(std::ostream& out, const RecordedRaw& r)
 {
     return out << "{bar " << r.bar << " at " << r.time << " key " << r.pitch << " for " << r.length << " vel "
                << r.velocity << "/" << r.release << "}";
@@ -121,9 +121,9 @@ protected:
         Off(time + length, key);
     }
 
-    std::vector<Raw> RawNotes(int track)
+    std::vector<RecordedRaw> RawNotes(int track)
     {
-        std::vector<Raw> found;
+        std::vector<RecordedRaw> found;
         for (int bar = 0; bar < Score().GetBarCount(); ++bar) {
             for (CBarItem* rec : fixture::Records(*Score().GetTrackBar(track, bar))) {
                 if (rec->GetType() != kRawNoteItem)
@@ -181,7 +181,7 @@ TEST_F(RecordConverter, ANoteLessThanHalfAGridEarlyCountsFromThePunchIn)
         const char* name;
         PunchRecord punch;
         int32_t start;
-        std::vector<Raw> stored;
+        std::vector<RecordedRaw> stored;
     } cases[] = {
         { "59 ticks before measure 5 is at its start", Punch(5, 0), 5 * kBar - 59, { { 5, 0, 60, 480 } } },
         { "an exact half grid early rounds down and is discarded", Punch(5, 0), 5 * kBar - 60, {} },
@@ -213,7 +213,7 @@ TEST_F(RecordConverter, ANoteIsStoredInTheMeasureWhereItBegan)
     Note(2 * kBar + 100, 3 * kBar, 67); // released three measures later
     Feed();
     ASSERT_TRUE(converter.Convert(6));
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 1, 1800, 64, 600 }, { 2, 100, 67, 3 * kBar } }));
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 1, 1800, 64, 600 }, { 2, 100, 67, 3 * kBar } }));
 }
 
 TEST_F(RecordConverter, ANoteHeldAcrossThePunchOutIsCutThereOrDropped)
@@ -228,11 +228,11 @@ TEST_F(RecordConverter, ANoteHeldAcrossThePunchOutIsCutThereOrDropped)
     Feed();
     for (int16_t bar = 0; bar <= 3; ++bar)
         ASSERT_TRUE(converter.Convert(bar));
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 2, 0, 67, 480 }, { 3, 480, 60, 480 } }))
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 2, 0, 67, 480 }, { 3, 480, 60, 480 } }))
         << "notes released past the punch-out measure are still held";
     ASSERT_TRUE(converter.FinishRecording(6 * kBar));
     EXPECT_EQ(RawNotes(0),
-              (std::vector<Raw> { { 2, 0, 67, 480 }, { 3, 100, 65, 860 }, { 3, 480, 60, 480 }, { 3, 600, 64, 360 } }));
+              (std::vector<RecordedRaw> { { 2, 0, 67, 480 }, { 3, 100, 65, 860 }, { 3, 480, 60, 480 }, { 3, 600, 64, 360 } }));
     EXPECT_EQ(Queued(), 0);
 }
 
@@ -246,9 +246,9 @@ TEST_F(RecordConverter, NotesHeldAtStopEndAtTheStopTime)
     Note(2 * kBar, 120, 48);
     Feed();
     ASSERT_TRUE(converter.Convert(2));
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 2, 0, 48, 120 } }));
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 2, 0, 48, 120 } }));
     ASSERT_TRUE(converter.FinishRecording(2 * kBar + 1000));
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 1, 960, 60, 1960, 90, 64 },
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 1, 960, 60, 1960, 90, 64 },
                                                { 2, 0, 48, 120 },
                                                { 2, 240, 64, 760, 80, 64 },
                                                { 2, 240, 67, 760, 70, 64 } }));
@@ -273,7 +273,7 @@ TEST_F(RecordConverter, RecordingPastTheEndAppendsMeasuresUpToThePunchOut)
     EXPECT_EQ(Queued(), 5);
     ASSERT_TRUE(converter.Convert(32767));
     EXPECT_EQ(Score().GetBarCount(), 8) << "up to the punch-out measure, not beyond";
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 6, 100, 60, 240 }, { 7, 100, 62, 240 } }));
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 6, 100, 60, 240 }, { 7, 100, 62, 240 } }));
     EXPECT_EQ(Queued(), 3) << "the messages of measure 8 stay queued";
     for (int bar = 6; bar < 8; ++bar)
         EXPECT_EQ(Score().GetBar(bar)->GetPlayLength(), kBar);
@@ -288,8 +288,8 @@ TEST_F(RecordConverter, TheSplitSendsLowNotesToTheNextTrackAndControllersToTheRe
     In(200, 0xE0, 0, 80);
     Feed();
     ASSERT_TRUE(converter.Convert(1));
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 0, 0, 60, 480 } }));
-    EXPECT_EQ(RawNotes(1), (std::vector<Raw> { { 0, 0, 59, 480 } }));
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 0, 0, 60, 480 } }));
+    EXPECT_EQ(RawNotes(1), (std::vector<RecordedRaw> { { 0, 0, 59, 480 } }));
     EXPECT_EQ(DataItems(0),
               (std::vector<Data> { { 0, 100, kControllerItem, 64, 127 }, { 0, 200, kPitchBendItem, 0, 80 } }));
     EXPECT_TRUE(DataItems(1).empty());
@@ -299,7 +299,7 @@ TEST_F(RecordConverter, TheSplitSendsLowNotesToTheNextTrackAndControllersToTheRe
     Note(0, 480, 59);
     Feed();
     ASSERT_TRUE(converter.Convert(1));
-    EXPECT_EQ(RawNotes(2), (std::vector<Raw> { { 0, 0, 59, 480 } })) << "the last track has no track below it";
+    EXPECT_EQ(RawNotes(2), (std::vector<RecordedRaw> { { 0, 0, 59, 480 } })) << "the last track has no track below it";
 }
 
 TEST_F(RecordConverter, TheRecordFilterPassesKindsByModeAndFlag)
@@ -395,7 +395,7 @@ TEST_F(RecordConverter, NoteOffsFindTheirNotes)
     Off(kBar + 1300, 72, 10);
     Feed();
     ASSERT_TRUE(converter.Convert(2));
-    EXPECT_EQ(RawNotes(0), (std::vector<Raw> { { 0, 0, 60, 300, 90, 64 },
+    EXPECT_EQ(RawNotes(0), (std::vector<RecordedRaw> { { 0, 0, 60, 300, 90, 64 },
                                                { 0, 0, 62, 400, 90, 64 },
                                                { 0, 0, 64, 500, 90, 64 },
                                                { 1, 0, 67, 960, 90, 30 },
@@ -411,7 +411,7 @@ TEST_F(RecordConverter, SixtyFourHeldNotesFillTheTable)
         Off(1000, static_cast<BYTE>(key));
     Feed();
     ASSERT_TRUE(converter.Convert(1));
-    const std::vector<Raw> stored = RawNotes(0);
+    const std::vector<RecordedRaw> stored = RawNotes(0);
     ASSERT_EQ(stored.size(), 64u);
     EXPECT_EQ(stored.back().pitch, 63) << "the 65th note found no room";
 }
