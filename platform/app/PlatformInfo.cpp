@@ -1,9 +1,10 @@
 #include "platform/app/PlatformInfo.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QStringList>
 
+#include "platform/app/WidgetApplication.h"
+#include "platform/app/WindowedParts.h"
 #include "platform/font/FontService.h"
 #include "platform/shell/VersionInfo.h"
 #include "platform/win/WindowTable.h"
@@ -41,6 +42,12 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
 {
     if (g_guiApp)
         return true;
+    // A windowed run takes its windowed parts from the module beside the program, before anything can need them.
+    std::string error;
+    if (!withoutWindows && !LoadWindowedParts(&error)) {
+        std::fprintf(stderr, "Brevano: %s\n", error.c_str());
+        return false;
+    }
     // Without a display the program still starts; it runs on the offscreen platform. So does a run that shows no
     // window: connecting to the display and loading its libraries was a large part of a short print, and the
     // offscreen platform measures and draws fonts the same way.
@@ -65,7 +72,7 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
     if (withoutWindows)
         g_guiApp = std::make_unique<QGuiApplication>(argc, argv);
     else
-        g_guiApp = std::make_unique<QApplication>(argc, argv);
+        g_guiApp.reset(MakeWidgetApplication(argc, argv));
     return g_guiApp != nullptr;
 }
 
@@ -75,7 +82,9 @@ void StopPlatformGui()
         return;
     // The fonts go with the GUI side: nothing measured or loaded through it may be used by a later one.
     ForgetLoadedFonts();
-    winimpl::ScreenForgetApplication();
+    // A run that never loaded the windowed parts has no screen to forget.
+    if (WindowedPartsPresent())
+        winimpl::ScreenForgetApplication();
     g_guiApp.reset();
 }
 

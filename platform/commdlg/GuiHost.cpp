@@ -1,13 +1,14 @@
 #include "platform/commdlg/GuiHost.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
 
 bool CanShowDialogs()
 {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app)
+    // Asked by name: the widget library is not loaded in a run without windows.
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !app->inherits("QApplication"))
         return false;
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");

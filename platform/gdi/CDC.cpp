@@ -1,4 +1,5 @@
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/SystemPrinters.h"
 
 #include "platform/core/Ansi.h"
 #include "platform/font/FontService.h"
@@ -18,8 +19,6 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QRawFont>
 #include <QRegion>
 #include <QTransform>
@@ -1366,18 +1365,9 @@ HDC CreatePdfPrinterDC(const char* pdfPath, const PrinterPageSetup& setup)
     return RegisterDC(std::move(dc));
 }
 
-std::vector<std::string> SystemPrinterNames()
-{
-    std::vector<std::string> names;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        names.push_back(name.toStdString());
-    return names;
-}
-
 HDC CreateSystemPrinterDC(const char* printerName, const PrinterPageSetup& setup)
 {
-    if (!printerName || !*printerName || !SanePrinterSetup(setup) ||
-        QPrinterInfo::printerInfo(QString::fromStdString(printerName)).isNull())
+    if (!printerName || !*printerName || !SanePrinterSetup(setup) || !SystemPrinterListed(printerName))
         return nullptr;
     auto dc = std::make_unique<DeviceContext>();
     dc->kind = DcKind::Printer;
@@ -1555,16 +1545,11 @@ int CDC::StartDoc(const char* docName)
         dc->writer = std::move(writer);
     } else {
         // A system printer prints through the window system's print service on the paper the settings give.
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPrinterName(QString::fromStdString(dc->systemPrinter));
-        if (!printer->isValid())
+        std::unique_ptr<QPagedPaintDevice> printer(
+            OpenSystemPrinter(dc->systemPrinter, resolution, static_cast<double>(dc->setup.paperWidth) / dc->setup.dpiX,
+                              static_cast<double>(dc->setup.paperHeight) / dc->setup.dpiY, title));
+        if (!printer)
             return -1;
-        printer->setResolution(resolution);
-        printer->setFullPage(true);
-        printer->setPageSize(page);
-        printer->setPageMargins(QMarginsF(0, 0, 0, 0));
-        printer->setDocName(title);
-        printer->setCreator(QStringLiteral("Brevano"));
         dc->writer = std::move(printer);
     }
     dc->resolution = resolution;

@@ -1,8 +1,5 @@
 #include "platform/win/Menu.h"
 
-#include <QGuiApplication>
-#include <QMenu>
-
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,20 +9,11 @@
 #include <vector>
 
 #include "platform/core/Ansi.h"
+#include "platform/win/MenuObject.h"
 #include "platform/win/MessageQueue.h"
+#include "platform/win/PopupMenuWidget.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowTable.h"
-
-struct MenuObject {
-    struct Item {
-        UINT flags { 0 };
-        UINT id { 0 };
-        HMENU popup { nullptr };
-        std::string text;
-    };
-    bool isPopup { false };
-    std::vector<Item> items;
-};
 
 namespace {
 std::set<HMENU> g_menus;
@@ -105,38 +93,6 @@ void DestroyTree(HMENU menu)
             DestroyTree(it.popup);
     g_menus.erase(menu);
     delete menu;
-}
-
-// Shows the menu with Qt and answers the chosen command (0 for none).
-UINT ExecWithScreen(HMENU menu, POINT at)
-{
-    if (!winimpl::ScreenAvailable() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        return 0;
-    std::function<void(QMenu*, HMENU)> fill = [&](QMenu* q, HMENU m) {
-        for (auto& it : m->items) {
-            if (it.flags & MF_SEPARATOR) {
-                q->addSeparator();
-                continue;
-            }
-            // Qt marks the access letter with '&' and a literal one with "&&", as the menu texts do.
-            const QString text = QString::fromStdString(AnsiToUtf8Lossless(it.text));
-            if (it.popup) {
-                fill(q->addMenu(text), it.popup);
-                continue;
-            }
-            QAction* a = q->addAction(text);
-            a->setData(it.id);
-            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            a->setCheckable((it.flags & MF_CHECKED) != 0);
-            a->setChecked((it.flags & MF_CHECKED) != 0);
-        }
-    };
-    QMenu q;
-    fill(&q, menu);
-    QAction* chosen = q.exec(QPoint(at.x, at.y));
-    // Alt of an Alt+letter that opened the menu was let go while the menu had the keyboard.
-    winimpl::ScreenSyncModifierKeys();
-    return chosen ? chosen->data().toUInt() : 0;
 }
 
 struct ParsedLine {
@@ -450,7 +406,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
             return FALSE;
     }
     POINT at { x, y };
-    UINT chosen = g_menuResponder ? g_menuResponder(menu, at) : ExecWithScreen(menu, at);
+    UINT chosen = g_menuResponder ? g_menuResponder(menu, at) : ShowPopupMenuWidget(menu, at);
     if (chosen) {
         // Only an enabled command of this menu can be chosen.
         MenuObject::Item* item = FindItem(menu, chosen, MF_BYCOMMAND);

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <system_error>
+
+#include <sys/wait.h>
 
 using namespace scorewin;
 namespace fs = std::filesystem;
@@ -176,5 +179,40 @@ TEST_F(ShellPrinting, ACommandLinePrintMatchesTheDrawnPages)
     for (size_t i = 0; i < 5; ++i)
         EXPECT_NEAR(printed[i], drawn[i], 1) << "staff line " << i << ": printed " << testing::PrintToString(printed)
                                              << ", drawn " << testing::PrintToString(drawn);
+    fs::remove_all(dir);
+}
+
+// The program with nothing of its windowed module beside it: a print from the command line never needs it, and a
+// windowed start ends at once saying what is missing (exit code 1), before any window or widget.
+TEST(ShellWindowedModule, APrintNeedsItNotAndAWindowedStartSaysItIsMissing)
+{
+    const fs::path built = fs::path(BREVANO_PROGRAM).parent_path();
+    if (!fs::exists(built / "libbrevano_windowed.so"))
+        GTEST_SKIP() << "this build links the windowed parts into the program";
+    const fs::path dir = BuildFolder() / ("shell-module-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "bin");
+    fs::create_directories(dir / "config");
+    // The program's own folder, less the module: a link to the program (the same file, as it names its folder from
+    // the file it runs), its instrument definitions and libraries.
+    std::error_code linked;
+    fs::create_hard_link(BREVANO_PROGRAM, dir / "bin" / "brevano", linked);
+    if (linked)
+        fs::copy_file(BREVANO_PROGRAM, dir / "bin" / "brevano");
+    fs::copy_file(built / "MASTER.INS", dir / "bin" / "MASTER.INS");
+    fs::copy(built / "Libraries", dir / "bin" / "Libraries", fs::copy_options::recursive);
+    WriteScore(dir / "fixture.brv", 1);
+    const std::string run = "cd " + Quoted(dir) + " && env -u BREVANO_MIDI QT_QPA_PLATFORM=offscreen" +
+                            " ASAN_OPTIONS=detect_leaks=0 XDG_CONFIG_HOME=" + Quoted(dir / "config") + " timeout 120 " +
+                            Quoted(dir / "bin" / "brevano");
+
+    ASSERT_EQ(std::system((run + " /p fixture.brv > out.txt 2>&1").c_str()), 0) << ReadAll(dir / "out.txt");
+    EXPECT_TRUE(fs::exists(dir / "fixture.pdf"));
+
+    const int status = std::system((run + " fixture.brv > out.txt 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal: " << ReadAll(dir / "out.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string said = ReadAll(dir / "out.txt");
+    EXPECT_NE(said.find("libbrevano_windowed.so"), std::string::npos) << said;
     fs::remove_all(dir);
 }
