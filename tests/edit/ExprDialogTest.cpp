@@ -1,4 +1,5 @@
 // The Expression dialog from its template, driven by a responder as its user.
+#include "tests/edit/NoteDialogFixtures.h"
 #include "tests/platform/DlgTestSupport.h"
 #include "tests/platform/WinTestSupport.h"
 
@@ -23,13 +24,6 @@ using namespace wintest;
 namespace {
 
 using dlgtest::PickCombo;
-std::string FieldText(HWND dialog, int id)
-{
-    char text[64] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-}
-
 std::vector<BYTE> Definition(int kind, uint32_t value, const char* text, int16_t size = 9)
 {
     std::vector<BYTE> d(ExpressionDefRecord::kSize, 0);
@@ -39,22 +33,6 @@ std::vector<BYTE> Definition(int kind, uint32_t value, const char* text, int16_t
     std::memcpy(d.data() + ExpressionDefRecord::kText, text, std::strlen(text));
     return d;
 }
-
-class ExprDialog : public WinTest {
-protected:
-    void SetUp() override
-    {
-        WinTest::SetUp();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        ASSERT_TRUE(CExprDlg::RegisterTemplate());
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        WinTest::TearDown();
-    }
-};
 
 TEST_F(ExprDialog, TemplateAndNameListsAreInTheResources)
 {

@@ -1,4 +1,5 @@
 // The Harp Pedal Settings dialog from its template, driven by a responder as its user.
+#include "tests/edit/NoteDialogFixtures.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <optional>
@@ -15,31 +16,6 @@
 using namespace wintest;
 
 namespace {
-
-std::vector<int> StatesOf(const BYTE* bytes)
-{
-    std::vector<int> out;
-    for (int i = 0; i < HarpPedalRecord::kPedals; ++i) {
-        out.push_back(static_cast<int8_t>(bytes[i]));
-    }
-    return out;
-}
-
-class HarpDialog : public WinTest {
-protected:
-    void SetUp() override
-    {
-        WinTest::SetUp();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        ASSERT_TRUE(CHarpDlg::RegisterTemplate());
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        WinTest::TearDown();
-    }
-};
 
 TEST_F(HarpDialog, TemplateHasTheDiagramAndButtons)
 {

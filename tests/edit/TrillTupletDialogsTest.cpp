@@ -1,5 +1,6 @@
 // The trill and tuplet option dialogs driven by a responder: radio groups to values and back, toggles that stay
 // when cancelled, and the style strip picked by a click.
+#include "tests/edit/NoteDialogFixtures.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <string>
@@ -19,24 +20,6 @@
 #include "score/CVesDoc.h"
 
 namespace {
-
-class TrillTupletDialogs : public wintest::WinTest {
-protected:
-    void SetUp() override
-    {
-        wintest::WinTest::SetUp();
-        RegisterStringTable();
-        ASSERT_TRUE(RegisterNoteDialogs());
-        ASSERT_TRUE(CTrillDlg::RegisterTemplate());
-        TupletSettings() = CTupletSettings {};
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        TupletSettings() = CTupletSettings {};
-        wintest::WinTest::TearDown();
-    }
-};
 
 TEST_F(TrillTupletDialogs, TrillRadiosMapToIntervalAndRate)
 {

@@ -1,5 +1,6 @@
 // Editing an expression asks the editor's document for Edit Expression, whose dialog rewrites the selected one.
 #include "document/CScoreWindowDoc.h"
+#include "tests/edit/NoteDialogFixtures.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <cstring>
@@ -22,29 +23,6 @@
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
-
-std::string FieldText(HWND dialog, int id)
-{
-    char text[64] = {};
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-}
-
-class ExprDialog : public wintest::WinTest {
-protected:
-    void SetUp() override
-    {
-        WinTest::SetUp();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        ASSERT_TRUE(CExprDlg::RegisterTemplate());
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        WinTest::TearDown();
-    }
-};
 
 TEST_F(ExprDialog, EditExpressionRewritesTheSelectedExpression)
 {

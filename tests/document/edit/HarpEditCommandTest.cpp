@@ -1,5 +1,6 @@
 // Editing a harp diagram asks the editor's document for Edit Harp; the task then sets the diagram the dialog chose.
 #include "document/CScoreWindowDoc.h"
+#include "tests/edit/NoteDialogFixtures.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <memory>
@@ -21,31 +22,6 @@
 #include "tests/support/ScoreBuilders.h"
 
 namespace {
-
-std::vector<int> StatesOf(const BYTE* bytes)
-{
-    std::vector<int> out;
-    for (int i = 0; i < HarpPedalRecord::kPedals; ++i) {
-        out.push_back(static_cast<int8_t>(bytes[i]));
-    }
-    return out;
-}
-
-class HarpDialog : public wintest::WinTest {
-protected:
-    void SetUp() override
-    {
-        WinTest::SetUp();
-        RegisterStringTable();
-        GetPreferences().SetDefaults();
-        ASSERT_TRUE(CHarpDlg::RegisterTemplate());
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        WinTest::TearDown();
-    }
-};
 
 TEST_F(HarpDialog, EditHarpSetsTheSelectedDiagramAndCancelLeavesIt)
 {

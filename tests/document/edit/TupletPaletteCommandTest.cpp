@@ -1,5 +1,6 @@
 // The palette's Tuplet run through the editor's document with numbers typed in its dialog.
 #include "document/CScoreWindowDoc.h"
+#include "tests/edit/NoteDialogFixtures.h"
 #include "tests/platform/WinTestSupport.h"
 
 #include <string>
@@ -22,28 +23,6 @@
 #include "tests/support/MessageLog.h"
 #include "tests/support/ScoreBuilders.h"
 
-namespace {
-
-class TrillTupletDialogs : public wintest::WinTest {
-protected:
-    void SetUp() override
-    {
-        wintest::WinTest::SetUp();
-        RegisterStringTable();
-        ASSERT_TRUE(RegisterNoteDialogs());
-        ASSERT_TRUE(CTrillDlg::RegisterTemplate());
-        TupletSettings() = CTupletSettings {};
-    }
-    void TearDown() override
-    {
-        SetDialogResponder({});
-        TupletSettings() = CTupletSettings {};
-        wintest::WinTest::TearDown();
-    }
-};
-
-} // namespace
-
 // The palette's Tuplet over a measure of eighths, with numbers typed in its dialog: numbers that fit make one step
 // whose notes start where the ones before them end; numbers that would carry the voice past a measure's 16-bit times
 // are refused, the score as it was.
@@ -57,8 +36,8 @@ TEST_F(TrillTupletDialogs, TheTupletTypedInItsDialogFitsTheMeasureOrIsRefused)
     const Case cases[] = {
         { "3", "2", true },
         { "5", "4", true },
-        { "3", "99", false },  // eight eighths of 7920 ticks each
-        { "121", "2", true },  // taken as 99, the dialog's largest
+        { "3", "99", false }, // eight eighths of 7920 ticks each
+        { "121", "2", true }, // taken as 99, the dialog's largest
     };
     std::vector<std::string> messages;
     SetMessageBoxResponder(RecordMessages(messages));
