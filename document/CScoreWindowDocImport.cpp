@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/CImportFileDlg.h"
@@ -39,7 +40,7 @@ bool CScoreWindowDoc::IsMidiFileName(const char* path)
     if (path == nullptr) {
         return false;
     }
-    const std::string name = path;
+    const std::string_view name = path;
     const std::string extension = std::string(".") + LoadCachedString(kMidiExtension);
     return extension.size() > 1 && name.size() > extension.size() && EndsWithNoCase(name, extension);
 }

@@ -9,7 +9,6 @@
 #include "platform/shell/VersionInfo.h"
 #include "platform/win/WindowTable.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -43,11 +42,8 @@ bool StartPlatformGui(int& argc, char** argv, bool withoutWindows)
     if (g_guiApp)
         return true;
     // A windowed run takes its windowed parts from the module beside the program, before anything can need them.
-    std::string error;
-    if (!withoutWindows && !LoadWindowedParts(&error)) {
-        std::fprintf(stderr, "Brevano: %s\n", error.c_str());
+    if (!withoutWindows && !LoadWindowedPartsOrReport())
         return false;
-    }
     // Without a display the program still starts; it runs on the offscreen platform. So does a run that shows no
     // window: connecting to the display and loading its libraries was a large part of a short print, and the
     // offscreen platform measures and draws fonts the same way.

@@ -73,6 +73,16 @@ bool LoadWindowedParts(std::string* error)
     return g_loaded;
 }
 
+bool LoadWindowedPartsOrReport()
+{
+    std::string error;
+    if (LoadWindowedParts(&error))
+        return true;
+    std::fprintf(stderr, "Brevano: %s\n", error.c_str());
+    std::fflush(nullptr);
+    return false;
+}
+
 bool WindowedPartsPresent()
 {
     return LinkedIn() || g_loaded;
@@ -82,10 +92,6 @@ bool WindowedPartsPresent()
 // with the reason rather than jump nowhere.
 extern "C" void brevano_load_windowed_parts()
 {
-    std::string error;
-    if (LoadWindowedParts(&error))
-        return;
-    std::fprintf(stderr, "Brevano: %s\n", error.c_str());
-    std::fflush(nullptr);
-    std::_Exit(1);
+    if (!LoadWindowedPartsOrReport())
+        std::_Exit(1);
 }

@@ -11,5 +11,8 @@
 // On failure `error` says which module and why.
 bool LoadWindowedParts(std::string* error);
 
+// The same, saying on the error stream why the module is missing when it cannot be loaded.
+bool LoadWindowedPartsOrReport();
+
 // Whether the windowed parts are in the process (linked in or loaded).
 bool WindowedPartsPresent();

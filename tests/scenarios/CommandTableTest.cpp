@@ -1513,8 +1513,10 @@ private:
             if (*row.keys != '\0' ? !m_screen.Key(row.keys) : ok && (!Do(step, &off) || off))
                 return ok ? "it could not be run again to write the file" : "its keys could not be pressed";
             const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
-            if (!dialog)
+            if (!dialog) {
+                m_person.ReportScreen("no file dialog came");
                 return "no file dialog came";
+            }
             // The proposed name is selected in the name field: the path typed replaces it.
             if (ok ? !m_person.AnswerFileDialog(dialog->id, file.string()) : !Escaped(dialog->id))
                 return ok ? "the file dialog did not take the path" : "Escape did not close the file dialog";
@@ -1550,8 +1552,10 @@ private:
             if (ok && (!Do(step, &off) || off))
                 return "it could not be run again to open the file";
             const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
-            if (!dialog)
+            if (!dialog) {
+                m_person.ReportScreen("no file dialog came");
                 return "no file dialog came";
+            }
             if (ok ? !m_person.AnswerFileDialog(dialog->id, file.string()) : !Escaped(dialog->id))
                 return ok ? "the open dialog did not take the path" : "Escape did not close the open dialog";
             if (!ok && m_person.ScoreWindows().size() != scores)
