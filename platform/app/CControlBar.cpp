@@ -114,6 +114,9 @@ void CControlBar::PostNcDestroy()
     if (CFrameWnd* frame = GetDockingFrame())
         frame->RemoveControlBar(this);
     m_pDockSite = nullptr;
+    // The small window it floated in is its parent, gone with it: a bar made again (the program started anew in
+    // one process) would otherwise be floated by moving that dead window, and show inside the frame instead.
+    m_hWndFloat = nullptr;
     if (m_bAutoDelete)
         delete this;
 }

@@ -211,6 +211,33 @@ TEST_F(AppBars, FloatingToolBarKeepsWorkingAndDocksAgain)
     app.m_pMainWnd = nullptr;
 }
 
+// A bar object outlives its frame (the program's bars are made once, the program may start again in one process):
+// floated in the frame made next, it gets a small window of its own again, not the dead one of the first frame.
+TEST_F(AppBars, ABarMadeAgainAfterItsFloatingFrameWentFloatsInANewWindow)
+{
+    frame->FloatControlBar(&toolBar, CPoint(500, 400));
+    const HWND first = ::GetParent(toolBar.m_hWnd);
+    ASSERT_TRUE(toolBar.IsFloating());
+    frame->DestroyWindow();
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(toolBar.IsFloating()) << "the bar's window went with its frame";
+
+    frame = new CBarFrame;
+    ASSERT_TRUE(frame->Create(nullptr, "Bars", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 300)));
+    ASSERT_TRUE(toolBar.Create(frame));
+    ASSERT_TRUE(toolBar.LoadToolBar(200));
+    frame->FloatControlBar(&toolBar, CPoint(500, 400));
+    ASSERT_TRUE(toolBar.IsFloating());
+    const HWND floating = ::GetParent(toolBar.m_hWnd);
+    EXPECT_TRUE(IsWindow(floating));
+    EXPECT_NE(floating, frame->m_hWnd) << "floated, not left inside the frame";
+    EXPECT_FALSE(GetWindowLong(floating, GWL_STYLE) & WS_CHILD);
+    RECT placed;
+    GetWindowRect(floating, &placed);
+    EXPECT_EQ(placed.left, 500);
+    EXPECT_EQ(placed.top, 400);
+}
+
 TEST_F(AppBars, AClickOnAFloatingBarLeavesTheKeysWhereTheyWere)
 {
     SetActiveWindow(frame->m_hWnd);
