@@ -430,6 +430,10 @@ public:
         if (row->outcome == Outcome::Used && row->restoredBy != 0 && !UseFirst(step, *row))
             return "the cell it gives back could not be used there first";
         std::string failure = Judge(step, *row);
+        // The windows and the screen as the row left them, before the strays it left are dismissed: a window that
+        // never came, or came elsewhere, shows there (the first failure of a run only).
+        if (!failure.empty())
+            m_person.ReportScreen("row " + std::to_string(step.id) + " failed: " + failure);
         DismissStrays();
         if (!failure.empty())
             m_person.SaveFrameShot("command-table-" + std::to_string(step.id) + ".png");
@@ -1513,10 +1517,8 @@ private:
             if (*row.keys != '\0' ? !m_screen.Key(row.keys) : ok && (!Do(step, &off) || off))
                 return ok ? "it could not be run again to write the file" : "its keys could not be pressed";
             const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
-            if (!dialog) {
-                m_person.ReportScreen("no file dialog came");
+            if (!dialog)
                 return "no file dialog came";
-            }
             // The proposed name is selected in the name field: the path typed replaces it.
             if (ok ? !m_person.AnswerFileDialog(dialog->id, file.string()) : !Escaped(dialog->id))
                 return ok ? "the file dialog did not take the path" : "Escape did not close the file dialog";
@@ -1552,10 +1554,8 @@ private:
             if (ok && (!Do(step, &off) || off))
                 return "it could not be run again to open the file";
             const std::optional<TopWindow> dialog = NewWindow(before, "QFileDialog", kReaction);
-            if (!dialog) {
-                m_person.ReportScreen("no file dialog came");
+            if (!dialog)
                 return "no file dialog came";
-            }
             if (ok ? !m_person.AnswerFileDialog(dialog->id, file.string()) : !Escaped(dialog->id))
                 return ok ? "the open dialog did not take the path" : "Escape did not close the open dialog";
             if (!ok && m_person.ScoreWindows().size() != scores)
@@ -1730,10 +1730,8 @@ private:
         if (!m_screen.WaitUntil([&] { return FrameActive(); }, kReaction, "the frame to take the keys") ||
             !m_person.ChooseMenu({ "File", "New" }) ||
             !m_screen.WaitUntil([&] { return m_person.ScoreWindows().size() == scores + 1; }, kReaction,
-                                "the new score's window")) {
-            m_person.ReportScreen("no new score came");
+                                "the new score's window"))
             return "no new score came";
-        }
         const fs::path saved = m_person.SaveAs(name);
         if (saved.empty())
             return "the new score could not be saved";
